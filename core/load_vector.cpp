@@ -1,0 +1,230 @@
+#include "core/load_vector.h"
+
+#include "core/reciprocal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quelmo {
+
+namespace {
+constexpr double kPK = 6.3;
+const double kTenPowMinusPK = std::pow(10.0, -kPK);
+} // namespace
+
+void TParameter::Set(double q, double bsb5, double nh4n, double afs, double phq, double alk,
+                     double csb, double tic, double o2) {
+    Q = q;
+    BSB5 = bsb5;
+    NH4N = nh4n;
+    AFS = afs;
+    PHQ = phq;
+    Alk = alk;
+    CSB = csb;
+    TIC = tic;
+    O2 = o2;
+}
+
+void TParameter::UpdatePH() {
+    const double rq = Reciprocal(Q);
+    const double a = TIC * rq - Alk * rq;
+    const double r = Reciprocal(Alk * rq);
+    if (a * r > 0.0)
+        PHQ = -std::log10(r * a * kTenPowMinusPK) * Q;
+}
+
+double TParameter::ConcBSB5() const { return BSB5 * Reciprocal(Q); }
+double TParameter::ConcNH4N() const { return NH4N * Reciprocal(Q); }
+double TParameter::ConcAFS() const { return AFS * Reciprocal(Q); }
+double TParameter::ConcCSB() const { return CSB * Reciprocal(Q); }
+double TParameter::ConcAlk() const { return Alk * Reciprocal(Q); }
+double TParameter::ConcTIC() const { return TIC * Reciprocal(Q); }
+double TParameter::ConcO2() const { return O2 * Reciprocal(Q); }
+double TParameter::PH() const { return PHQ * Reciprocal(Q); }
+
+double TParameter::ConcNH3(double pKa) const {
+    return ConcNH4N() * (1.0 / (std::pow(10.0, pKa - PH()) + 1.0));
+}
+
+double TParameter::NH3Load(double pKaRun) const {
+    return NH4N / (std::pow(10.0, pKaRun - PH()) + 1.0);
+}
+
+void TParameter::AddWeightedBase(double w, const TParameter& v) {
+    if (w <= 0.0)
+        return;
+    Q += w * v.Q;
+    BSB5 += w * v.BSB5;
+    NH4N += w * v.NH4N;
+    AFS += w * v.AFS;
+    Alk += w * v.Alk;
+    CSB += w * v.CSB;
+    TIC += w * v.TIC;
+}
+
+void TParameter::AddWeighted(double w, const TParameter& v) {
+    if (w <= 0.0)
+        return;
+    AddWeightedBase(w, v);
+    UpdatePH();
+    O2 += w * v.O2;
+}
+
+void TParameter::AddWeighted(std::span<const double> w, std::span<const TParameter* const> v) {
+    for (std::size_t i = 0; i < w.size() && i < v.size(); ++i)
+        AddWeightedBase(w[i], *v[i]);
+    UpdatePH();
+    for (std::size_t i = 0; i < w.size() && i < v.size(); ++i)
+        if (w[i] > 0.0)
+            O2 += w[i] * v[i]->O2;
+}
+
+void TParameter::AddTo(TParameter& dst) const {
+    dst.TParameter::AddWeighted(1.0, *this);
+    dst.UpdatePH();
+}
+
+void TParameter::Scale(double f) {
+    if (f == 1.0)
+        return;
+    Q *= f;
+    BSB5 *= f;
+    NH4N *= f;
+    AFS *= f;
+    CSB *= f;
+    Alk *= f;
+    PHQ *= f;
+    TIC *= f;
+    O2 *= f;
+    UpdatePH();
+}
+
+void TParameter::SubtractWeighted(double w, const TParameter& v) {
+    if (w <= 0.0)
+        return;
+    Q = std::max(0.0, Q - w * v.Q);
+    BSB5 = std::max(0.0, BSB5 - w * v.BSB5);
+    NH4N = std::max(0.0, NH4N - w * v.NH4N);
+    AFS = std::max(0.0, AFS - w * v.AFS);
+    CSB = std::max(0.0, CSB - w * v.CSB);
+    Alk = std::max(0.0, Alk - w * v.Alk);
+    TIC = std::max(0.0, TIC - w * v.TIC);
+    UpdatePH();
+    O2 = std::max(0.0, O2 - w * v.O2);
+}
+
+void TParameter::SubtractWeighted(std::span<const double> w,
+                                  std::span<const TParameter* const> v) {
+    for (std::size_t i = 0; i < w.size() && i < v.size(); ++i)
+        SubtractWeighted(w[i], *v[i]);
+}
+
+std::string TParameter::HeaderLine(std::string_view sep) {
+    static const char* const names[] = {"ELEMENT", "qrab",    "Q",           "BSB5",   "NH4-N",
+                                        "AFS",     "pH-WERT", "ALKALINITÄT", "CSB",    "c BSB5",
+                                        "c NH4-N", "c AFS",   "c CSB"};
+    std::string line;
+    for (const char* name : names) {
+        if (!line.empty())
+            line += sep;
+        line += name;
+    }
+    return line;
+}
+
+double TFrachten::ConcNH3(double pKaRun) const { return NH3Load(pKaRun) * Reciprocal(Q); }
+
+void TFrachten::AddTo(TFrachten& dst) const {
+    TParameter::AddTo(dst);
+    dst.NaturalRunoff += NaturalRunoff;
+    dst.Inflow += Inflow;
+    dst.StormVolume += StormVolume;
+    dst.Stat9 += Stat9;
+}
+
+void TFrachten::AddWeighted(double w, const TParameter& v) {
+    TParameter::AddWeighted(w, v);
+    UpdatePH();
+}
+
+void TFrachten::SubtractWeighted(double w, const TFrachten& v) {
+    Q -= w * v.Q;
+    BSB5 -= w * v.BSB5;
+    AFS -= w * v.AFS;
+    NH4N -= w * v.NH4N;
+    CSB -= w * v.CSB;
+    TIC -= w * v.TIC;
+    Alk -= w * v.Alk;
+    PHQ -= w * v.PHQ;
+    O2 -= w * v.O2;
+    Inflow -= w * v.Inflow;
+    UpdatePH();
+}
+
+void TFrachten::AccumulateInto(TFrachten& t) const {
+    TParameter::AddTo(t);
+    t.Stat1 += Stat1;
+    t.Stat2 += Stat2;
+    t.Stat3 += Stat3;
+    t.Store += Store;
+    t.Stat5 += Stat5;
+    t.Duration += Duration;
+    t.NaturalRunoff += NaturalRunoff;
+    t.Inflow += Inflow;
+    t.Stat9 += Stat9;
+    t.StormVolume += StormVolume;
+    t.SewageVolume += SewageVolume;
+    t.InfiltrationVolume += InfiltrationVolume;
+}
+
+void TFrachten::AccumulateInto(std::span<TFrachten* const> targets) const {
+    for (TFrachten* t : targets)
+        AccumulateInto(*t);
+}
+
+void TFrachten::AddWeightedAll(double w, const TFrachten& v) {
+    AddWeighted(w, v);
+    Stat1 += w * v.Stat1;
+    Stat2 += w * v.Stat2;
+    Stat3 += w * v.Stat3;
+    Store += w * v.Store;
+    Stat5 += w * v.Stat5;
+    Duration += w * v.Duration;
+    NaturalRunoff += w * v.NaturalRunoff;
+    Inflow += w * v.Inflow;
+    Stat9 += w * v.Stat9;
+    StormVolume += w * v.StormVolume;
+    InfiltrationVolume += w * v.InfiltrationVolume;
+    SewageVolume += w * v.SewageVolume;
+}
+
+void TFrachten::SubtractWeightedAll(double w, const TFrachten& v) {
+    SubtractWeighted(w, v);
+    Stat1 -= w * v.Stat1;
+    Stat2 -= w * v.Stat2;
+    Stat3 -= w * v.Stat3;
+    Store -= w * v.Store;
+    Stat5 -= w * v.Stat5;
+    Duration -= w * v.Duration;
+    SewageVolume -= w * v.SewageVolume;
+    InfiltrationVolume -= w * v.InfiltrationVolume;
+}
+
+void TFrachten::ScaleAll(double f) {
+    TParameter::Scale(f);
+    Stat1 *= f;
+    Stat2 *= f;
+    Stat3 *= f;
+    Store *= f;
+    Stat5 *= f;
+    Duration *= f;
+    NaturalRunoff *= f;
+    Inflow *= f;
+    Stat9 *= f;
+    StormVolume *= f;
+    InfiltrationVolume *= f;
+    SewageVolume *= f;
+    UpdatePH();
+}
+
+} // namespace quelmo

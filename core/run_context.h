@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/date_time.h"
+
+#include <cstdint>
+
+namespace quelmo {
+
+class TElement;
+
+// Runs an element's management script once in a step; may change the structure's QDRun.
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+    virtual void RunScript(TElement& element) = 0;
+};
+
+// The values of the running simulation that elements read and set during a step. The run object
+// derives from it; tests drive steps on a bare context.
+struct RunContext {
+    int StepSeconds = 300;
+    double StepMinutes = 5.0;
+    double StepHours = 5.0 / 60.0;
+    double StepVolume = 0.3; // converts l/s into m³ per step
+    double RainToFlow = 1000.0 / 6.0 / 5.0;
+    double ZeroThreshold = 0.005; // a volume per step at or below it counts as none
+    int Block = 1;
+    int SubStep = 1;
+    int SubSteps = 1;
+    int64_t Steps = 0;
+
+    double PETDay = 0.0;
+    double WaterTempDay = 0.0;
+    double AirTemp = 0.0;
+    double AirTempStep = 0.0;
+    double WaterTemp = 0.0;
+    double PETStep = 0.0;
+    double O2Sat = 0.0;
+    double PKa = 0.0;
+
+    DateTime LastRain = 0.0;
+    DateTime BalanceStart = 0.0;
+    DateTime BalanceEnd = 0.0;
+    DateTime Time = 0.0;
+    DateTime FirstInterval = 0.0;
+    DateTime LastWet = 0.0;
+    DateTime EventStart = 0.0;
+
+    bool EventOverflow = false;
+    bool WetFlag = false;
+    bool Recording = false;
+    bool RainFlag = false;
+    bool EventOpen = false;
+    bool EventWet = false;
+    bool IsMainRun = true; // only the main run records results in elements
+    int RecordedEvents = 0;
+
+    ScriptHost* Scripts = nullptr; // null: scripts are not run
+
+    void SetStep(double minutes);
+};
+
+} // namespace quelmo

@@ -1,0 +1,17 @@
+#pragma once
+// The element classes, the network walks and the run context.
+#include "core/catchment.h"
+#include "core/connector.h"
+#include "core/element.h"
+#include "core/element_factory.h"
+#include "core/measure.h"
+#include "core/network.h"
+#include "core/overflow_structures.h"
+#include "core/rain_gauge.h"
+#include "core/run_context.h"
+#include "core/settlement_area.h"
+#include "core/structure.h"
+#include "core/treatment_plant.h"
+#include "water/discharge_point.h"
+#include "water/infiltration.h"
+#include "water/natural_catchment.h"
