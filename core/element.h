@@ -12,7 +12,7 @@ namespace quelmo {
 
 class TCadShape;
 class TNET;
-class TSpenden;
+struct TSpenden;
 struct RunContext;
 
 // What an element is, for the walks and the run that must tell kinds apart without casts.

@@ -7,7 +7,7 @@ namespace quelmo {
 class TCadShape;
 class TElement;
 class TREG;
-class TSpenden;
+struct TSpenden;
 struct RunContext;
 
 // The elements of a network in processing order: every element after everything that links to

@@ -7,6 +7,8 @@
 namespace quelmo {
 
 class TElement;
+class TSWGanglinien;
+class TFWGanglinien;
 
 // Runs an element's management script once in a step; may change the structure's QDRun.
 class ScriptHost {
@@ -56,6 +58,9 @@ struct RunContext {
     int RecordedEvents = 0;
 
     ScriptHost* Scripts = nullptr; // null: scripts are not run
+    // Program-wide dry-weather patterns the catchments follow; not owned.
+    const TSWGanglinien* SewagePatterns = nullptr;
+    const TFWGanglinien* InfiltrationPatterns = nullptr;
 
     void SetStep(double minutes);
 };
