@@ -1,5 +1,6 @@
 #include "core/load_vector.h"
 
+#include "core/number_format.h"
 #include "core/reciprocal.h"
 
 #include <algorithm>
@@ -117,6 +118,18 @@ void TParameter::SubtractWeighted(std::span<const double> w,
                                   std::span<const TParameter* const> v) {
     for (std::size_t i = 0; i < w.size() && i < v.size(); ++i)
         SubtractWeighted(w[i], *v[i]);
+}
+
+std::string TParameter::AsLine(std::string_view sep) const {
+    const double values[] = {Q,     BSB5,       NH4N,       AFS,       PH(),     ConcAlk(),
+                             CSB,   ConcBSB5(), ConcNH4N(), ConcAFS(), ConcCSB()};
+    std::string line;
+    for (double v : values) {
+        if (!line.empty())
+            line += sep;
+        line += FormatGeneral(v);
+    }
+    return line;
 }
 
 std::string TParameter::HeaderLine(std::string_view sep) {

@@ -49,6 +49,8 @@ public:
     // Recomputes PHQ from the carbonate buffer (pK 6.3); keeps it when TIC does not exceed Alk.
     void UpdatePH();
 
+    // Q, loads, pH, alkalinity concentration, CSB and four concentrations in the general form.
+    std::string AsLine(std::string_view sep) const;
     static std::string HeaderLine(std::string_view sep);
 
 protected:
