@@ -1,6 +1,8 @@
 #include "core/rain_series_converter.h"
 #include "core/rain_series_file.h"
 
+#include "core/date_format.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -15,17 +17,17 @@ int ConvertRain(const quelmo::RainConversionInput& input) {
         std::cerr << error << "\n";
         return 1;
     }
-    using quelmo::LocaleDateTimeText;
+    using quelmo::DateTimeToStr;
     std::cout << "Regendatei geschrieben: " << input.outputPath << "\n"
-              << "Reihenbeginn: " << LocaleDateTimeText(report.seriesStart) << "\n"
-              << "Reihenende:   " << LocaleDateTimeText(report.seriesEnd) << "\n"
+              << "Reihenbeginn: " << DateTimeToStr(report.seriesStart) << "\n"
+              << "Reihenende:   " << DateTimeToStr(report.seriesEnd) << "\n"
               << "Regenstunden: " << report.dataLines
               << ", Intervalle mit Regen: " << report.wetSteps << "\n"
               << "Fehlperioden: " << report.gaps.size()
               << ", fehlende Intervalle: " << report.missingSteps << "\n";
     for (const auto& gap : report.gaps)
-        std::cout << "  " << LocaleDateTimeText(gap.first) << " bis "
-                  << LocaleDateTimeText(gap.last) << " (" << gap.steps << " Intervalle)\n";
+        std::cout << "  " << DateTimeToStr(gap.first) << " bis "
+                  << DateTimeToStr(gap.last) << " (" << gap.steps << " Intervalle)\n";
     std::cout << "Jahressummen [mm]:\n";
     char line[64];
     for (const auto& total : report.yearTotals) {

@@ -277,8 +277,13 @@ bool ConvertDwdRainSeries(const RainConversionInput& input, RainConversionReport
         ++report.dataLines;
         lastHourMs = hourMs;
     }
+    // The marker closes the series at its end, not after the last wet hour: a reader that takes
+    // the marker's time as the end of the data must still see the dry tail of the last year.
+    const int64_t seriesEndMs = ToMilliseconds(report.seriesEnd);
+    const int64_t markerMs =
+        std::max(lastHourMs + kHourMs, seriesEndMs - seriesEndMs % kHourMs + kHourMs);
     std::snprintf(text, sizeof text, "%-5s%s  E\r\n", number,
-                  DigitsOf(FromMilliseconds(lastHourMs + kHourMs)).c_str());
+                  DigitsOf(FromMilliseconds(markerMs)).c_str());
     out << text;
     out.close();
     if (!out) {

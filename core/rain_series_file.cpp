@@ -1,5 +1,7 @@
 #include "core/rain_series_file.h"
 
+#include "core/date_format.h"
+
 #include "core/text_utils.h"
 
 #include <algorithm>
@@ -108,16 +110,6 @@ bool IsEndMarker(std::string_view line, char layout) {
 
 } // namespace
 
-std::string LocaleDateTimeText(DateTime t) {
-    const DateTimeParts p = DecodeDateTime(t);
-    char text[32];
-    if (p.hour == 0 && p.minute == 0 && p.second == 0)
-        std::snprintf(text, sizeof text, "%02d.%02d.%04d", p.day, p.month, p.year);
-    else
-        std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", p.day, p.month, p.year,
-                      p.hour, p.minute, p.second);
-    return text;
-}
 
 TRainSeriesFile::TRainSeriesFile() : streamBuffer_(kStreamBufferBytes) {
     current_.reserve(kMaxLineLength + 2);
@@ -283,19 +275,19 @@ bool TRainSeriesFile::OpenForRun(const std::string& path, DateTime balanceStart,
     if (!ReadHeader(path, error))
         return false;
     if (seriesEnd_ + 1 < balanceEnd || seriesEnd_ < balanceStart)
-        warnings.push_back(kSeriesEnds + LocaleDateTimeText(seriesEnd_));
+        warnings.push_back(kSeriesEnds + DateTimeToStr(seriesEnd_));
     if (seriesStart_ > balanceStart)
-        warnings.push_back(kSeriesBegins + LocaleDateTimeText(seriesStart_));
+        warnings.push_back(kSeriesBegins + DateTimeToStr(seriesStart_));
 
     ReadNextLine(firstInterval, balanceEnd, firstInterval);
     if (lineTime_ > balanceEnd) {
-        warnings.push_back(kSeriesBegins + LocaleDateTimeText(lineTime_));
+        warnings.push_back(kSeriesBegins + DateTimeToStr(lineTime_));
         return true;
     }
     // Reading stands still once the run time has reached the balance end.
     while (lineTime_ + kTimeTolerance < firstInterval && firstInterval < balanceEnd) {
         if (AtEnd()) {
-            warnings.push_back(kSeriesEndsAlready + LocaleDateTimeText(lineTime_));
+            warnings.push_back(kSeriesEndsAlready + DateTimeToStr(lineTime_));
             break;
         }
         ReadNextLine(firstInterval, balanceEnd, firstInterval);
@@ -313,8 +305,8 @@ std::string TRainSeriesFile::HeaderText() const {
     return "Nummer des Regenschreibers: " + stationNumber_ + "\n" +
            "Name des Regenschreibers:   " + stationName_ + "\n" +
            "Intervallbreite:            " + std::to_string(intervalMinutes_) + " min\n" +
-           "Anfangsdatum:               " + LocaleDateTimeText(seriesStart_) + "\n" +
-           "Enddatum:                   " + LocaleDateTimeText(seriesEnd_);
+           "Anfangsdatum:               " + DateTimeToStr(seriesStart_) + "\n" +
+           "Enddatum:                   " + DateTimeToStr(seriesEnd_);
 }
 
 } // namespace quelmo

@@ -10,8 +10,6 @@
 
 namespace quelmo {
 
-// "dd.mm.yyyy hh:nn:ss", the time left out at 00:00:00, as dates are shown to the user.
-std::string LocaleDateTimeText(DateTime t);
 
 // A rain series file ("*.REG", L or M layout) read line by line as a rain gauge steps through a
 // run; holds the header and the twelve slot values of the current line.

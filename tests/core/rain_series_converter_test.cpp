@@ -79,7 +79,7 @@ TEST_F(RainConversion, HourLinesWithTwelveSlotsAndAnEndMarker) {
         "01684010120200300   " +
         Zeros(2) + "   10" + Zeros(9) +
         "\r\n"
-        "01684010120200400  E\r\n";
+        "01684010120210000  E\r\n";
     EXPECT_EQ(ReadAll(input_.outputPath), expected);
 
     EXPECT_EQ(report.seriesStart, ComposeDateTime(2019, 1, 1));
