@@ -9,6 +9,17 @@ class TKEZ : public TElement {
 public:
     TState Production; // own runoff and sewage of the step and its accumulation
 
+    void Rain(double e, RunContext& run);
+    double MaxStep() { return 5.0; }
+    void RunStart(const RunContext&) {}
+    void AfterStep(const RunContext&) {}
+    double RemainingDepressionStorage() const { return 0.0; }
+    double DepressionContent() const { return 0.0; }
+    double CascadeContent() const { return 0.0; }
+    double Au() const { return 0.0; }
+    int SewagePattern() const { return 0; }
+    int InfiltrationPattern() const { return 0; }
+
 protected:
     explicit TKEZ(ElementKind kind) : TElement(kind) {}
 };

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "core/element.h"
+#include "core/rain_series_file.h"
 
 #include <string>
+#include <vector>
 
 namespace quelmo {
+
+class TKEZ;
 
 // A rain gauge: one rain series file that drives the catchments linked to it.
 class TREG : public TElement {
@@ -13,7 +17,21 @@ public:
     std::string_view TypeCode() const override { return "REG"; }
 
     std::string FileName;
-    double ConnectedArea = 0.0; // ha of paved area of the catchments that use this gauge
+    double ConnectedArea = 0.0; // ha of paved area of the sewer catchments using this gauge
+    TRainSeriesFile File;
+
+    void SetFileName(const std::string& path) { FileName = path; }
+    std::string ExportHeader(std::string_view sep) const override;
+    std::string ExportValues(std::string_view sep) const override;
+    void AssignFrom(const TElement& src) override;
+
+    // Collects the catchments whose second link names this gauge; called at run start.
+    void BindCatchments();
+    // Rain of the step (mm, or minus the evaporation in dry steps) handed to the catchments.
+    void StepRain(RunContext& run);
+
+private:
+    std::vector<TKEZ*> catchments_; // cached for the run
 };
 
 } // namespace quelmo

@@ -1,0 +1,7 @@
+#include "core/catchment.h"
+
+namespace quelmo {
+
+void TKEZ::Rain(double, RunContext&) {}
+
+} // namespace quelmo

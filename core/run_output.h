@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/date_time.h"
+
+#include <string_view>
+
+namespace quelmo {
+
+class TElement;
+struct TEreignis;
+
+// Where a run writes its rows. The result tables implement it; tests record the calls.
+class RunOutput {
+public:
+    virtual ~RunOutput() = default;
+
+    virtual void Clear() {}
+    // "CDSFehler": kind ("Fehler!", "Warnung!", "Hinweis", "Warnung", "Fehler"), subject, text.
+    virtual void Message(std::string_view kind, std::string_view subject,
+                         std::string_view text) = 0;
+    // "CDSReport": label, value, remark.
+    virtual void Report(std::string_view s1, std::string_view s2 = {},
+                        std::string_view s3 = {}) = 0;
+    // "CDSREG1".
+    virtual void Gauge(std::string_view element, std::string_view station,
+                       std::string_view seriesStart, std::string_view seriesEnd) = 0;
+    // "CDSEreignisse".
+    virtual void Event(int number, DateTime begin, DateTime end, std::string_view duration,
+                       bool overflow) = 0;
+    // "CDSAnimation": one row per step of the animation element.
+    virtual void Animation(DateTime time, double q, double p1, double p2 = 0.0, double p3 = 0.0,
+                           double p4 = 0.0, double p5 = 0.0) = 0;
+
+    // Per-element rows of the result tables.
+    virtual void SystemDescription(const TElement&) {}
+    virtual void StructureEvent(const TElement&, int /*eventNumber*/, const TEreignis&) {}
+    virtual void YearRows(const TElement&, std::string_view /*label*/) {}
+    virtual void TotalRows(const TElement&, double /*yearFactor*/) {}
+};
+
+// The window's view of a running simulation: once per simulated day, and the final message.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    virtual void Progress(DateTime /*time*/, long long /*steps*/, int /*percent*/) {}
+    virtual bool AbortRequested() { return false; }
+    virtual void Notify(std::string_view /*message*/) {}
+};
+
+} // namespace quelmo

@@ -1,0 +1,591 @@
+#include "core/simulation.h"
+
+#include "core/catchment.h"
+#include "core/date_format.h"
+#include "core/number_format.h"
+#include "core/rain_gauge.h"
+#include "core/reciprocal.h"
+#include "core/run_output.h"
+#include "core/settlement_area.h"
+#include "core/structure.h"
+#include "core/water_chemistry.h"
+#include "schematic/shape.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+namespace quelmo {
+
+namespace {
+constexpr int64_t kMsPerDay = 86400000;
+constexpr int64_t kMsPerHour = 3600000;
+constexpr int64_t kEventGapMs = 6 * kMsPerHour;
+constexpr double kLatitude = 51.13;
+constexpr const char* kReportDate = "dd.mm.yy hh:nn:ss";
+constexpr const char* kBalanceMask = "###,###,##0.000000000";
+
+int64_t TicksNow() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool HasOverflowOutputs(ElementKind k) {
+    return IsStorageStructureKind(k) || k == ElementKind::Measure;
+}
+
+std::string Percent(double value, double grossRain) {
+    return FormatFloat("##0.00", value * Reciprocal(grossRain) * 100.0) + " %";
+}
+
+std::string Cbm(double value) { return FormatFloat(kBalanceMask, value) + " cbm"; }
+
+TKEZ& AsCatchment(TElement* e) { return *static_cast<TKEZ*>(e); }
+TBauwerk& AsStructure(TElement* e) { return *static_cast<TBauwerk*>(e); }
+} // namespace
+
+TSimulation::TSimulation(TCadShape* root, RunOutput& output, RunObserver* observer)
+    : root_(root), out_(output), observer_(observer) {}
+
+TSimulation::~TSimulation() = default;
+
+TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, DateTime endDate,
+                                      DateTime endTime, TElement* animation) {
+    animation_ = animation;
+    if (!Prepare(startDate, startTime, endDate, endTime))
+        return Outcome::InvalidPeriod;
+    if (!CheckNetwork() || !OpenRainSeries()) {
+        for (TREG* g : Gauges)
+            g->File.Close();
+        WriteAbortRows();
+        if (observer_)
+            observer_->Notify("Der Systemaufbau ist fehlerhaft\nDer Simulationslauf wird abgebrochen");
+        return Outcome::ChecksFailed;
+    }
+    ChooseTimeStep();
+
+    TElement* rootElement = root_->Element();
+    for (TElement* e : Elements) {
+        if (IsCatchmentKind(e->Kind())) {
+            TKEZ& c = AsCatchment(e);
+            c.RunStart(*this);
+            if (e->Kind() != ElementKind::SanitaryCatchment)
+                if (TElement* g = c.SecondLinkElement(); g && g->Kind() == ElementKind::RainGauge)
+                    static_cast<TREG*>(g)->ConnectedArea += c.Au();
+        }
+        out_.SystemDescription(*e);
+    }
+    for (TREG* g : Gauges)
+        g->BindCatchments();
+    out_.Report("Bilanzierungsbeginn", FormatDateTime(kReportDate, BalanceStart));
+    out_.Report("Bilanzierungsende", FormatDateTime(kReportDate, BalanceEnd));
+    out_.Report("erstes Intervall", FormatDateTime(kReportDate, FirstInterval));
+    for (TREG* g : Gauges)
+        out_.Gauge(g->Name(), g->File.StationName(), DateTimeToStr(g->File.SeriesStart()),
+                   DateTimeToStr(g->File.SeriesEnd()));
+
+    int64_t prevMs = 0;
+    (void)rootElement;
+    while (timeMs_ < balanceEndMs_ || EventOpen) {
+        for (Block = 1; Block <= 12; ++Block) {
+            if (DateOf(FromMilliseconds(prevMs)) < DateOf(Time + kTimeTolerance)) {
+                DailyClimate();
+                if (observer_) {
+                    const int percent =
+                        timeMs_ < balanceEndMs_
+                            ? int(RoundHalfEven(100.0 * (Time - BalanceStart) * Reciprocal(Days)))
+                            : 100;
+                    observer_->Progress(Time, Steps, percent);
+                    if (observer_->AbortRequested()) {
+                        for (TREG* g : Gauges)
+                            g->File.Close();
+                        WriteAbortRows();
+                        Recording = false;
+                        return Outcome::Aborted;
+                    }
+                }
+            }
+            for (SubStep = 1; SubStep <= SubSteps; ++SubStep) {
+                TimeStep();
+                prevMs = timeMs_;
+                AdvanceClock();
+            }
+            if (DayOfYear(Time) < DayOfYear(FromMilliseconds(prevMs)))
+                CloseYear();
+        }
+    }
+    Finish();
+    return Outcome::Finished;
+}
+
+bool TSimulation::Prepare(DateTime startDate, DateTime startTime, DateTime endDate,
+                          DateTime endTime) {
+    out_.Clear();
+    auto compose = [](DateTime date, DateTime time) {
+        const DateTimeParts t = DecodeDateTime(time);
+        return DateOf(date) * kMsPerDay + ((t.hour * 60 + t.minute) * 60 + t.second) * 1000LL;
+    };
+    balanceStartMs_ = compose(startDate, startTime);
+    balanceEndMs_ = compose(endDate, endTime);
+    BalanceStart = FromMilliseconds(balanceStartMs_);
+    BalanceEnd = FromMilliseconds(balanceEndMs_);
+    if (balanceEndMs_ <= balanceStartMs_) {
+        if (observer_)
+            observer_->Notify("Simulations-Ende <= Simulationsanfang!");
+        out_.Message("Fehler", "Simulations-Ende <= ", "Simulationsanfang!");
+        return false;
+    }
+    // One full day of warm-up precedes the balance period.
+    timeMs_ = (balanceStartMs_ / kMsPerDay - 1) * kMsPerDay;
+    Time = FirstInterval = FromMilliseconds(timeMs_);
+
+    order_ = ComputeProcessingOrder(root_);
+    Elements = order_.Elements;
+    Gauges = order_.Gauges;
+    StepMinutes = 5.0;
+    PavedArea = 0.0;
+    TNET* net = root_ && root_->Element() && root_->Element()->Kind() == ElementKind::SettlementArea
+                    ? static_cast<TNET*>(root_->Element())
+                    : nullptr;
+    static const TSpenden kNoSeries;
+    for (TCadShape* s : order_.Shapes) {
+        TElement* e = s->Element();
+        e->ResetForRun();
+        if (e->Kind() == ElementKind::RainGauge)
+            static_cast<TREG*>(e)->ConnectedArea = 0.0;
+        if (e->Kind() == ElementKind::CombinedCatchment ||
+            e->Kind() == ElementKind::StormCatchment) {
+            TKEZ& c = AsCatchment(e);
+            StepMinutes = std::min(StepMinutes, c.MaxStep());
+            PavedArea += c.Au();
+        }
+        SummarizeShape(*s, net ? net->Spenden : kNoSeries);
+    }
+    return true;
+}
+
+bool TSimulation::CheckNetwork() {
+    bool ok = true;
+    auto fail = [&](std::string_view subject, std::string_view text) {
+        out_.Message("Fehler!", subject, text);
+        ok = false;
+    };
+    if (Gauges.empty())
+        fail("Das System enthält keinen Regenschreiber", "Abbruch");
+    for (TREG* g : Gauges)
+        if (g->FileName.empty() || !std::filesystem::is_regular_file(g->FileName))
+            fail(g->Name(), "Regendatei nicht gefunden");
+    if (Elements.size() < 2)
+        fail("Das System enthält keine Komponenten", "Abbruch");
+    if (order_.CycleShape)
+        fail(order_.CycleShape->Name, "Netz enthält einen Kreislauf");
+
+    for (TElement* e : Elements) {
+        const ElementKind k = e->Kind();
+        if (k == ElementKind::SettlementArea)
+            continue;
+        TCadShape* shape = e->Shape();
+        if (shape->Parent() == root_)
+            out_.Message("Hinweis", e->Name(), "Nachfolger undefiniert");
+        if (IsCatchmentKind(k)) {
+            const TElement* gauge = e->SecondLinkElement();
+            if (!gauge || gauge->Kind() != ElementKind::RainGauge)
+                fail(e->Name(), "Kein Regenschreiber!");
+            if (k != ElementKind::SanitaryCatchment && !shape->GEW())
+                out_.Message("Warnung!", e->Name(), "Keine Gewässerzuordnung");
+        }
+        if (HasOverflowOutputs(k)) {
+            if (k != ElementKind::Overflow && !shape->GEW())
+                out_.Message("Warnung!", e->Name(), "BÜ undefiniert");
+            if (!shape->KUE())
+                out_.Message("Warnung!", e->Name(), "KÜ undefiniert");
+        }
+        if (IsStructureKind(k))
+            AsStructure(e).SettledAFS = 0.0;
+    }
+    if (balanceEndMs_ - balanceStartMs_ < int64_t(365.25 * kMsPerDay))
+        out_.Message("Warnung!", "Simulationsdauer < 1 Jahr", "Ergebnisse werden hochgerechnet");
+    return ok;
+}
+
+bool TSimulation::OpenRainSeries() {
+    bool ok = true;
+    for (TREG* g : Gauges) {
+        std::vector<std::string> warnings;
+        std::string error;
+        if (!g->File.OpenForRun(g->FileName, BalanceStart, BalanceEnd, FirstInterval, warnings,
+                                error)) {
+            out_.Message("Fehler!", g->Name(), "Regendatei fehlerhaft");
+            if (observer_)
+                observer_->Notify(error);
+            ok = false;
+            continue;
+        }
+        for (const std::string& w : warnings) {
+            out_.Message("Warnung", g->Name(), w);
+            if (observer_)
+                observer_->Notify(g->Name() + "\n" + w);
+        }
+    }
+    if (!ok)
+        return false;
+    // Gauges of different widths would read one series at the other's pace.
+    for (TREG* g : Gauges)
+        if (g->File.Interval() != Gauges.front()->File.Interval()) {
+            out_.Message("Fehler!", g->Name(), "abweichende Intervallbreite");
+            ok = false;
+        }
+    return ok;
+}
+
+void TSimulation::ChooseTimeStep() {
+    double a = 0.25;
+    for (int i = 1; i <= 20; ++i) {
+        const double candidate = 5.0 / i;
+        const double quarters = candidate / 0.25;
+        if (candidate <= StepMinutes && 5.0 - i * candidate == 0.0 &&
+            quarters == std::floor(quarters)) {
+            a = candidate;
+            break;
+        }
+    }
+    for (TREG* g : Gauges)
+        a = std::min(a, double(g->File.Interval()));
+    SetStep(a);
+    StartTicks = TicksNow();
+    const int lastWidth = Gauges.empty() ? 5 : Gauges.back()->File.Interval();
+    SubSteps = lastWidth == 1 ? 1 : int(RoundHalfEven(5.0 * Reciprocal(a)));
+    Days = int((balanceEndMs_ - balanceStartMs_) / kMsPerDay);
+    Steps = 0;
+    WetFlag = RainFlag = EventOpen = EventWet = EventOverflow = Recording = false;
+    DailyClimate();
+}
+
+void TSimulation::DailyClimate() {
+    const int day = DayOfYear(Time);
+    const double c = std::cos((day - 20) * 2.0 * std::numbers::pi / 365.242);
+    AirTemp = 8.2 - 8.7 * c;
+    WaterTempDay = 0.75 * AirTemp + 5.0;
+    PETDay = PotentialEvaporation(day, AirTemp, kLatitude);
+    lastClimateHour_ = -1;
+}
+
+void TSimulation::StepClimate() {
+    // Depends on the hour only: recomputed when the hour changes.
+    const int hour = int((timeMs_ % kMsPerDay) / kMsPerHour);
+    if (hour == lastClimateHour_)
+        return;
+    lastClimateHour_ = hour;
+    const double twoPi = 2.0 * std::numbers::pi;
+    AirTempStep = AirTemp;
+    WaterTemp = WaterTempDay * (1.0 - 0.13 * std::cos((hour - 5) * twoPi / 24.0));
+    PETStep = PETDay * (1.0 - 0.9 * std::cos((hour - 2.5) * twoPi / 24.0)) / 24.0 / 60.0 *
+              StepMinutes;
+    const TElement* root = root_->Element();
+    const double elevation = root && root->Kind() == ElementKind::SettlementArea
+                                 ? static_cast<const TNET*>(root)->Elevation
+                                 : 0.0;
+    O2Sat = O2Saturation(WaterTemp, elevation);
+    PKa = PKaNH4(WaterTemp);
+}
+
+void TSimulation::TimeStep() {
+    ++Steps;
+    WetFlag = false;
+    RainFlag = false;
+    // The balance period is half-open: a step belongs to it when it starts inside it.
+    Recording = IsMainRun && timeMs_ >= balanceStartMs_ && timeMs_ < balanceEndMs_;
+    if (Recording && !startContentTaken_) {
+        startContent_ = MeasureContent();
+        startContentTaken_ = true;
+    }
+    if (!Recording && timeMs_ >= balanceEndMs_ && !endContentTaken_) {
+        endContent_ = MeasureContent();
+        endContentTaken_ = true;
+    }
+    if (Recording) {
+        yearHasRecords_ = true;
+        recordedYear_ = DecodeDateTime(Time).year;
+    }
+    StepClimate();
+    for (TREG* g : Gauges) {
+        g->StepRain(*this);
+        if (g == animation_)
+            AnimationRow(*g);
+    }
+    if (RainFlag && !EventOpen) {
+        // An event opens in this step: what the structures gathered outside events, and any
+        // overflow before it, belong to no event.
+        for (TElement* e : Elements)
+            if (HasOverflowOutputs(e->Kind())) {
+                TBauwerk& b = AsStructure(e);
+                b.State.EventSum.Clear();
+                b.Throttle.EventSum.Clear();
+                b.KUEOut.State.EventSum.Clear();
+                b.BUEOut.State.EventSum.Clear();
+            }
+        EventOverflow = false;
+    }
+    for (TElement* e : Elements) {
+        e->Step(*this);
+        if (e == animation_)
+            AnimationRow(*e);
+    }
+    EventLogic();
+    for (TElement* e : Elements) {
+        if (IsCatchmentKind(e->Kind()))
+            AsCatchment(e).AfterStep(*this);
+        e->FinishStep();
+    }
+}
+
+void TSimulation::EventLogic() {
+    if (RainFlag && !EventOpen) {
+        EventStart = Time;
+        EventOpen = true;
+    }
+    // Only wet flow inside an open event counts for it, so an event never ends before it begins.
+    if (WetFlag && EventOpen) {
+        EventWet = true;
+        LastWet = Time;
+    }
+    if (!RainFlag && EventOpen && !WetFlag &&
+        timeMs_ - ToMilliseconds(LastRain) > kEventGapMs) {
+        EventOpen = false;
+        if (EventWet)
+            RecordEvent();
+        EventOverflow = false;
+        EventWet = false;
+    }
+}
+
+void TSimulation::RecordEvent() {
+    TEreignis event;
+    event.Start = EventStart;
+    event.End = LastWet;
+    event.Overflow = EventOverflow;
+    event.Duration = double(ToMilliseconds(LastWet) - ToMilliseconds(EventStart)) / kMsPerHour;
+    Events.push_back(event);
+    RecordedEvents = int(Events.size());
+    out_.Event(RecordedEvents, event.Start, event.End, FormatFloat("###,##0.00", event.Duration),
+               event.Overflow);
+    for (TElement* e : Elements) {
+        const ElementKind k = e->Kind();
+        if (k == ElementKind::DischargePoint) {
+            out_.StructureEvent(*e, RecordedEvents, event);
+        } else if (HasOverflowOutputs(k)) {
+            TBauwerk& b = AsStructure(e);
+            if (b.Throttle.EventSum.Duration > 0.0) {
+                out_.StructureEvent(*e, RecordedEvents, event);
+                if (b.KUEOut.State.EventSum.Q + b.BUEOut.State.EventSum.Q > 1e-4)
+                    b.State.Year.Stat5 += 1.0;
+            }
+        }
+        if (IsStructureKind(k)) {
+            TBauwerk& b = AsStructure(e);
+            b.KUEOut.State.EventSum.Clear();
+            b.BUEOut.State.EventSum.Clear();
+            b.Throttle.EventSum.Clear();
+            b.State.EventSum.Clear();
+        }
+    }
+}
+
+void TSimulation::CloseYear() {
+    if (yearHasRecords_) {
+        // Overflow and rain-water figures of the structures reach the plants (and every element)
+        // on their way to the root.
+        for (TElement* e : Elements) {
+            const ElementKind k = e->Kind();
+            if (!IsStorageStructureKind(k) && k != ElementKind::Measure)
+                continue;
+            const TBauwerk& b = AsStructure(e);
+            const double overflow = b.KUEOut.State.Year.Q + b.BUEOut.State.Year.Q;
+            const TFrachten& y = b.State.Year;
+            const double rain = y.Q - y.SewageVolume - y.InfiltrationVolume;
+            int guard = 0;
+            for (TElement* d = e->Follower(); d && guard < int(Elements.size());
+                 d = d->Follower(), ++guard) {
+                const bool plant = d->Kind() == ElementKind::TreatmentPlant;
+                if (plant)
+                    d->State.Year.Stat2 += overflow;
+                if (plant || k != ElementKind::Measure)
+                    d->State.Year.Stat3 += rain;
+                if (d->Kind() == ElementKind::SettlementArea)
+                    break;
+            }
+        }
+        const std::string label = std::to_string(recordedYear_);
+        for (TElement* e : Elements) {
+            out_.YearRows(*e, label);
+            e->State.Year.AccumulateInto(SystemAccumulators[std::size_t(e->Kind())].Total);
+        }
+        for (TREG* g : Gauges)
+            out_.YearRows(*g, label);
+    }
+    auto roll = [](TState& s) {
+        s.Year.AccumulateInto(s.Total);
+        s.Year.Clear();
+    };
+    for (TElement* e : Elements) {
+        roll(e->State);
+        e->State.EventSum.Clear();
+        if (IsCatchmentKind(e->Kind()))
+            roll(AsCatchment(e).Production);
+        if (IsStructureKind(e->Kind())) {
+            TBauwerk& b = AsStructure(e);
+            roll(b.Throttle);
+            roll(b.KUEOut.State);
+            roll(b.BUEOut.State);
+            b.Throttle.EventSum.Clear();
+            b.KUEOut.State.EventSum.Clear();
+            b.BUEOut.State.EventSum.Clear();
+            b.Storage.Year.Clear();
+        }
+    }
+    for (TREG* g : Gauges)
+        roll(g->State);
+    yearHasRecords_ = false;
+}
+
+TSimulation::Content TSimulation::MeasureContent() const {
+    Content c;
+    for (TElement* e : Elements) {
+        const ElementKind k = e->Kind();
+        if (k == ElementKind::CombinedCatchment || k == ElementKind::StormCatchment) {
+            const TKEZ& kez = AsCatchment(e);
+            c.depressions += 10.0 * kez.DepressionContent();
+            c.storage += kez.CascadeContent();
+        } else if (IsStructureKind(k)) {
+            c.storage += AsStructure(e).Storage.Current.StormVolume;
+        }
+    }
+    return c;
+}
+
+double TSimulation::GrossRain() const {
+    double p = 0.0;
+    for (const TREG* g : Gauges)
+        p += g->ConnectedArea * g->State.Total.Q * 10.0;
+    return p;
+}
+
+void TSimulation::Finish() {
+    Recording = false;
+    if (!endContentTaken_) {
+        endContent_ = MeasureContent();
+        endContentTaken_ = true;
+    }
+    LastRainLine = 0.0;
+    for (TREG* g : Gauges) {
+        LastRainLine = std::max(LastRainLine, g->File.LineTime());
+        if (g->File.BadLineCount() > 0)
+            out_.Message("Warnung", g->Name(),
+                         std::to_string(g->File.BadLineCount()) + " Zeilen nicht lesbar");
+        g->File.Close();
+    }
+    RestDepressions = endContent_.depressions - startContent_.depressions;
+    RestStorage = endContent_.storage - startContent_.storage;
+    CloseYear();
+    const double yearFactor = Days == 0 ? 1.0 / 365.0 : Days / 365.0;
+    for (TElement* e : Elements)
+        out_.TotalRows(*e, yearFactor);
+    for (TREG* g : Gauges)
+        out_.TotalRows(*g, yearFactor);
+    ExternalTransfer = 0.0;
+    for (TElement* e : Elements)
+        if (HasOverflowOutputs(e->Kind())) {
+            const TBauwerk& b = AsStructure(e);
+            if (!b.Shape()->KUE())
+                ExternalTransfer += b.KUEOut.State.Total.StormVolume;
+            if (!b.Shape()->GEW())
+                ExternalTransfer += b.BUEOut.State.Total.StormVolume;
+        }
+    WriteBalance();
+    if (animation_) {
+        out_.Report("");
+        out_.Report(animation_->Name(), animation_->TypeCode(), "Animationsobjekt");
+    }
+    if (observer_) {
+        observer_->Progress(Time, Steps, 100);
+        observer_->Notify("Simulation abgeschlossen");
+    }
+}
+
+void TSimulation::WriteBalance() {
+    const double p = GrossRain();
+    const TElement* root = root_->Element();
+    const double qr = root->State.Total.StormVolume;
+    const double natural = root->State.Total.NaturalRunoff;
+    double losses = 0.0;
+    double csb = 0.0;
+    for (TElement* e : Elements) {
+        if (IsCatchmentKind(e->Kind()))
+            losses += 10.0 * AsCatchment(e).Production.Total.Stat2;
+        if (IsStorageStructureKind(e->Kind())) {
+            const TBauwerk& b = AsStructure(e);
+            csb += b.KUEOut.State.Total.CSB + b.BUEOut.State.Total.CSB;
+        }
+    }
+    // Losses hold everything that entered wetting and depression storage; what of it is still
+    // there at the end is shown apart, so each term counts rain water once.
+    const double evaporated = losses - RestDepressions;
+    const double paved = qr - natural;
+    const double load = paved + evaporated + RestDepressions + RestStorage + ExternalTransfer;
+    const double yearFactor = Days == 0 ? 1.0 / 365.0 : Days / 365.0;
+    const int64_t seconds = (TicksNow() - StartTicks) / 1000;
+
+    out_.Report("Bilanzierungsdauer", std::to_string(Days) + " Tage");
+    out_.Report("letzte Regenstunde", FormatDateTime(kReportDate, LastRainLine));
+    out_.Report("letztes Intervall", FormatDateTime(kReportDate, Time));
+    out_.Report("Zeitschrittweite dt", FormatGeneral(StepMinutes) + " min");
+    out_.Report("Zeitschritte", std::to_string(Steps));
+    out_.Report("Rechenzeit", std::to_string(seconds) + " sec");
+    out_.Report(" ");
+    out_.Report("Volumenbilanz befestigte Flächen");
+    out_.Report("Regenwasserabfluss QR", Cbm(qr));
+    out_.Report("- Abfluss natürlicher Flächen", Cbm(natural));
+    out_.Report("= QR befestigter Flächen", Cbm(paved), Percent(paved, p));
+    out_.Report("+ Verdunstung und Versickerung", Cbm(evaporated), Percent(evaporated, p));
+    out_.Report("+ Restinhalt Mulden", Cbm(RestDepressions), Percent(RestDepressions, p));
+    out_.Report("+ Restinhalt Speicher", Cbm(RestStorage), Percent(RestStorage, p));
+    out_.Report("+ Überleitung extern", Cbm(ExternalTransfer), Percent(ExternalTransfer, p));
+    out_.Report("= Niederschlagsbelastung", Cbm(load), Percent(load, p));
+    out_.Report("Brutto-Niederschlag", Cbm(p), Percent(p, p));
+    out_.Report("Volumenfehler/Systeminhalt", Cbm(p - load), Percent(p - load, p));
+    out_.Report("");
+    out_.Report("gesamte CSB-Entlastungsfracht",
+                std::to_string(RoundHalfEven(csb / 1000.0)) + "   kg", "(A128)");
+    out_.Report("mittlere CSB Entlastungsfracht",
+                std::to_string(RoundHalfEven(csb / 1000.0 / yearFactor)) + " kg/a", "(A128)");
+}
+
+void TSimulation::WriteAbortRows() {
+    out_.Report("");
+    out_.Report("Abbruch!", "Simulation abgebrochen");
+}
+
+void TSimulation::AnimationRow(const TElement& e) {
+    const double perStep = Reciprocal(StepVolume);
+    const ElementKind k = e.Kind();
+    if (k == ElementKind::RainGauge) {
+        out_.Animation(Time, e.State.Current.Q / StepMinutes, e.State.Current.BSB5 / StepMinutes);
+    } else if (IsStructureKind(k)) {
+        const auto& b = static_cast<const TBauwerk&>(e);
+        out_.Animation(Time, b.State.Current.Q * perStep, b.Throttle.Current.Q * perStep,
+                       b.BUEOut.State.Current.Q * perStep, b.KUEOut.State.Current.Q * perStep,
+                       b.Storage.Current.Q);
+    } else {
+        out_.Animation(Time, e.State.Current.Q * perStep, e.State.Current.DryPart() * perStep);
+    }
+}
+
+void TSimulation::AdvanceClock() {
+    // An integer millisecond clock keeps every step on its grid over decades.
+    timeMs_ += int64_t(StepSeconds) * 1000;
+    Time = FromMilliseconds(timeMs_);
+}
+
+} // namespace quelmo

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/events.h"
+#include "core/network.h"
+#include "core/run_context.h"
+#include "core/state.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quelmo {
+
+class TCadShape;
+class TElement;
+class TREG;
+class RunOutput;
+class RunObserver;
+
+// One long-term simulation over a balance period: preparation, pre-run checks, the time loop
+// with events and year ends, and the closing totals and volume balance.
+class TSimulation : public RunContext {
+public:
+    enum class Outcome { Finished, InvalidPeriod, ChecksFailed, Aborted };
+
+    static constexpr int kSystemAccumulators = 16;
+
+    TSimulation(TCadShape* root, RunOutput& output, RunObserver* observer = nullptr);
+    ~TSimulation();
+    TSimulation(const TSimulation&) = delete;
+    TSimulation& operator=(const TSimulation&) = delete;
+
+    // Runs from startDate + startTime to endDate + endTime (whole days plus a time of day);
+    // animation, if given, has its step values logged.
+    Outcome Run(DateTime startDate, DateTime startTime, DateTime endDate, DateTime endTime,
+                TElement* animation = nullptr);
+
+    int Days = 0;
+    int64_t StartTicks = 0;
+    DateTime LastRainLine = 0.0;
+    int ModelChanges = 0;
+    double ExternalTransfer = 0.0; // m³ of rain water over unset overflow links
+    double PavedArea = 0.0;        // ha of the combined and storm catchments
+    double RestDepressions = 0.0;  // m³, change of water held in depressions over the period
+    double RestStorage = 0.0;      // m³, change of rain water held in the system over the period
+    std::vector<TElement*> Elements;
+    std::vector<TREG*> Gauges;
+    std::array<TState, kSystemAccumulators> SystemAccumulators{};
+    std::vector<TEreignis> Events;
+
+    // Gross rain (m³) on the connected paved area over the balance period.
+    double GrossRain() const;
+
+private:
+    struct Content {
+        double depressions = 0.0; // m³ in wetting and depression storage
+        double storage = 0.0;     // m³ of rain water in cascades, tanks and delay lines
+    };
+
+    bool Prepare(DateTime startDate, DateTime startTime, DateTime endDate, DateTime endTime);
+    bool CheckNetwork();
+    bool OpenRainSeries();
+    void ChooseTimeStep();
+    void DailyClimate();
+    void StepClimate();
+    void TimeStep();
+    void EventLogic();
+    void RecordEvent();
+    void CloseYear();
+    void Finish();
+    void WriteBalance();
+    void WriteAbortRows();
+    void AnimationRow(const TElement& e);
+    Content MeasureContent() const;
+    void AdvanceClock();
+
+    TCadShape* root_;
+    RunOutput& out_;
+    RunObserver* observer_;
+    TElement* animation_ = nullptr;
+    NetworkOrder order_;
+    int64_t timeMs_ = 0;       // the clock, exact
+    int64_t balanceEndMs_ = 0; // exact forms of the period
+    int64_t balanceStartMs_ = 0;
+    bool yearHasRecords_ = false;
+    int recordedYear_ = 0;
+    bool startContentTaken_ = false;
+    bool endContentTaken_ = false;
+    Content startContent_;
+    Content endContent_;
+    int lastClimateHour_ = -1;
+    double lossesBeforeEnd_ = 0.0;
+};
+
+} // namespace quelmo
