@@ -1,7 +1,529 @@
 #include "core/catchment.h"
 
+#include "core/date_time.h"
+#include "core/dry_weather_patterns.h"
+#include "core/reciprocal.h"
+#include "core/run_context.h"
+#include "core/settlement_area.h"
+#include "core/water_chemistry.h"
+#include "schematic/shape.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 namespace quelmo {
 
-void TKEZ::Rain(double, RunContext&) {}
+namespace {
+
+constexpr std::string_view kNoteNotConfigured = "nicht konfiguriert; kein Abfluss";
+constexpr std::string_view kNoteMisconnections = "Fehlanschlüsse!";
+
+// Annual runoff depth (mm/a) for which the storm-runoff concentrations hold: 800 mm of rain at a
+// runoff coefficient of 0.7.
+constexpr double kReferenceRunoffMm = 800.0 * 0.7;
+// Infiltration from the depressions, mm/h.
+constexpr double kDepressionInfiltrationMmPerH = 0.072;
+// Infiltration water: pH 7, alkalinity 2 mmol/l.
+constexpr double kInfiltrationPH = 7.0;
+constexpr double kInfiltrationAlk = 2.0;
+
+// Shortest general float form of the parameter export.
+std::string FormatNumber(double value) {
+    char buffer[32];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    return std::string(buffer, result.ptr);
+}
+
+TParameter WithDerivedAlkalinity(TParameter sewage) {
+    sewage.Alk = std::max(2.0 * (sewage.PHQ - 6.0), 0.0);
+    return sewage;
+}
+
+// TIC of water whose concentrations are held with Q = 0 and its pH in PHQ.
+double TICOf(const TParameter& concentrations) {
+    return TICFromPH(concentrations.PHQ, concentrations.Alk);
+}
+
+} // namespace
+
+TKEZ::TKEZ(ElementKind kind) : TElement(kind) {
+    Household = WithDerivedAlkalinity(Household);
+    Commercial = WithDerivedAlkalinity(Commercial);
+}
+
+void TKEZ::Set(const TKEZParameters& parameters) {
+    static_cast<TKEZParameters&>(*this) = parameters;
+    Household = WithDerivedAlkalinity(Household);
+    Commercial = WithDerivedAlkalinity(Commercial);
+    UpdateAreas();
+}
+
+void TKEZ::UpdateAreas() {
+    ae_ = 0.0;
+    auCategory_ = {};
+    auFD_ = 0.0;
+    for (const TAE& item : Areas) {
+        const double paved = item.B * item.AE / 100.0;
+        if (item.Kategorie >= 1 && item.Kategorie <= 3)
+            auCategory_[item.Kategorie - 1] += paved;
+        ae_ += item.AE;
+        auFD_ += paved * item.PSI;
+    }
+    au_ = auCategory_[0] + auCategory_[1] + auCategory_[2];
+    b_ = Reciprocal(ae_) * au_ * 100.0;
+    psim_ = Reciprocal(au_) * auFD_;
+}
+
+double TKEZ::AuCategory(int category) const {
+    return auCategory_.at(category - 1);
+}
+
+const TNET& TKEZ::Settlement() const {
+    if (const TNET* net = SettlementArea())
+        return *net;
+    static const TNET defaults;
+    return defaults;
+}
+
+TCadShape* TKEZ::GaugeShape() const {
+    return Shape() ? Shape()->KUE() : nullptr;
+}
+
+void TKEZ::AreasAndRunoffSummary(const TNET& net) {
+    UpdateAreas();
+    psi_ = net.PeakTable.Psi(b_, NGM);
+    TSUM& s = Summary;
+    s.AE = s.SumAE = s.SumAEM3 = ae_;
+    s.Aba = s.SumAba = s.SumAuM3 = au_;
+    s.AbaI = s.SumAbaI = auCategory_[0];
+    s.AbaII = s.SumAbaII = auCategory_[1];
+    s.AbaIII = s.SumAbaIII = auCategory_[2];
+    s.AuOwn = s.SumAbaFD = auFD_;
+    s.TF = s.LTF = TF;
+    s.NGSum = ae_ * NGM;
+    s.QR15 = s.QRTr = 0.0;
+    s.Au = net.ZEBEV == 1 ? Q1 * Reciprocal(net.Spenden.SpendFor(TF)) : ae_ * psi_;
+    s.AFS63R = 280.0 * auCategory_[0] + 530.0 * auCategory_[1] + 760.0 * auCategory_[2];
+    s.AFS63E = 0.0;
+    // The category loads spread over 560 mm of annual runoff.
+    rainAFS_ = Reciprocal(5.6 * au_) * s.AFS63R;
+}
+
+void TKEZ::DryWeatherSummary() {
+    const bool sanitary = Kind() == ElementKind::SanitaryCatchment;
+    TSUM& s = Summary;
+    s.E = std::trunc(sanitary ? ED : ED * s.AE);
+    s.QG = sanitary ? QG : QG * s.Aba;
+    s.QF = sanitary ? QF : QF * s.Aba;
+    s.QH24 = s.E * WS / 86400.0;
+    s.QH = Reciprocal(X) * 24.0 * s.QH24;
+    s.QG24 = s.QG / 24.0 * AG / 365.0 * BG;
+    if (sanitary)
+        s.QRTr = (s.QH24 + s.QG24) * PQRT24 / 100.0;
+    s.QT24Own = s.QH24 + s.QG24 + s.QF;
+    qhMean_ = s.QH24;
+    qgMean_ = s.QG24;
+    qfTotal_ = s.QF;
+    qtx_ = s.QG + s.QH + s.QF;
+}
+
+void TKEZ::NoDryWeatherFlow() {
+    TSUM& s = Summary;
+    s.E = s.QH = s.QH24 = s.QG = s.QG24 = s.QT24Own = 0.0;
+    qhMean_ = qgMean_ = qfTotal_ = qtx_ = 0.0;
+}
+
+void TKEZ::NoRunoffAreas() {
+    UpdateAreas();
+    rainAFS_ = 0.0;
+}
+
+void TKEZ::ComputeLoadCases(const TElement& acc, const TNET& net) {
+    const TParameter& cr = net.RainWater;
+    const double ticH = TICOf(Household);
+    const double ticG = TICOf(Commercial);
+    const double ticR = TICOf(cr);
+    const double qt24 = Summary.QT24Own;
+    const double cS = net.AFSDry;
+    const double qh = qhMean_, qg = qgMean_, qf = qfTotal_;
+    for (std::size_t i = 0; i < kLoadCases; ++i) {
+        // Rain spends 0.5, 1, 2, ... 128 l/(s·ha) on the paved area, plus misconnected rain.
+        const double a = i == 0 ? 0.0 : std::ldexp(1.0, int(i) - 2) * Summary.Aba + Summary.QRTr;
+        const TParameter& u = acc.Cases.Item(i);
+        TParameter& c = Cases.Item(i);
+        c.Set(u.Q + qt24 + a, u.BSB5 + qh * Household.BSB5 + qg * Commercial.BSB5 + a * cr.BSB5,
+              u.NH4N + qh * Household.NH4N + qg * Commercial.NH4N + a * cr.NH4N,
+              u.AFS + qt24 * cS + a * rainAFS_, u.PHQ,
+              u.Alk + Household.Alk * (qh + qf) + Commercial.Alk * qg + a * cr.Alk,
+              u.CSB + qh * Household.CSB + qg * Commercial.CSB + a * cr.CSB,
+              u.TIC + qh * ticH + qg * ticG + qf * ticH + a * ticR,
+              u.O2 + qt24 * net.O2Sat0 + a * cr.O2);
+        c.UpdatePH();
+    }
+}
+
+void TKEZ::AddUpstreamSummary(const TSUM& acc, const TNET& net) {
+    TSUM& s = Summary;
+    s.E += acc.E;
+    s.QH += acc.QH;
+    s.QH24 += acc.QH24;
+    s.QG += acc.QG;
+    s.QG24 += acc.QG24;
+    s.QF += acc.QF;
+    s.QT24Own += acc.QT24Own;
+    s.QR15 += acc.QR15;
+    s.QRTr += acc.QRTr;
+    s.NGSum += acc.NGSum;
+    s.AE += acc.AE;
+    s.Aba += acc.Aba;
+    s.AuOwn += acc.AuOwn;
+    s.SumAE += acc.SumAE;
+    s.SumAba += acc.SumAba;
+    s.SumAbaI += acc.SumAbaI;
+    s.SumAbaII += acc.SumAbaII;
+    s.SumAbaIII += acc.SumAbaIII;
+    s.SumAbaFD += acc.SumAbaFD;
+    s.Au += acc.Au;
+    s.AFS63R += acc.AFS63R;
+    // Catchments in series: their flow times add up.
+    s.TF += acc.TF;
+    s.LTF += acc.LTF;
+    s.QDr = acc.QDr;
+    s.VErf = acc.VErf;
+    s.SumV = acc.SumV;
+    s.QRTF = std::max(acc.QRTF, net.Spenden.SpendFor(s.TF) * s.Au);
+}
+
+void TKEZ::CheckNotes() {
+    if (Summary.QBem() == 0.0)
+        Notes.emplace_back(kNoteNotConfigured);
+    if (Kind() == ElementKind::StormCatchment && Summary.QT() > 0.0)
+        Notes.emplace_back(kNoteMisconnections);
+}
+
+void TKEM::Summarize(const TElement& acc) {
+    Notes.clear();
+    const TNET& net = Settlement();
+    Summary.Clear();
+    AreasAndRunoffSummary(net);
+    DryWeatherSummary();
+    ComputeLoadCases(acc, net);
+    AddUpstreamSummary(acc.Summary, net);
+    CheckNotes();
+}
+
+void TKES::Summarize(const TElement& acc) {
+    Notes.clear();
+    const TNET& net = Settlement();
+    // A sanitary catchment has no runoff areas of its own in the summary.
+    Summary.Clear();
+    NoRunoffAreas();
+    DryWeatherSummary();
+    ComputeLoadCases(acc, net);
+    AddUpstreamSummary(acc.Summary, net);
+    CheckNotes();
+}
+
+void TKER::Summarize(const TElement& acc) {
+    Notes.clear();
+    const TNET& net = Settlement();
+    Summary.Clear();
+    NoDryWeatherFlow();
+    AreasAndRunoffSummary(net);
+    ComputeLoadCases(acc, net);
+    AddUpstreamSummary(acc.Summary, net);
+    CheckNotes();
+}
+
+double TKEZ::MaxStep() {
+    const int n = std::clamp(N == -1 ? 3 : N, 1, TSpeiKa::kMaxReservoirs);
+    double k = 1.0;
+    if (K != 0.0)
+        k = K;
+    else if (n >= 2)
+        k = (TF + 5.0 - NGM) * 0.5 / (n - 1);
+    k = std::max(1.0, k);
+    cascade_.Configure(n, k);
+
+    if (MV == 0.0)
+        mve_ = 1e-9; // no depressions: the coefficient reaches PSIe at once
+    else if (MV > 0.0)
+        mve_ = MV;
+    else
+        mve_ = 2.5 - 0.5 * NGM;
+    bve_ = BV >= 0.0 ? BV : 0.5;
+    kf_ = Reciprocal(mve_) * (PSIe - PSIa);
+    wetting_ = bve_;
+    fill_ = 0.0;
+    fillPrev_ = 0.0;
+    return k;
+}
+
+void TKEZ::RunStart(const RunContext& run) {
+    const TNET& net = Settlement();
+    pollutionFactor_ = 1.0;
+    if (HasRunoff()) {
+        const bool defined = Reciprocal(net.HNA) != 0.0 && Reciprocal(net.PSIA) != 0.0;
+        const double factor = defined ? kReferenceRunoffMm / (net.HNA * net.PSIA) : 0.0;
+        if (factor != 0.0)
+            pollutionFactor_ = factor;
+        cascade_.Init(run.StepMinutes);
+        cascadeContent_ = 0.0;
+    }
+
+    const TParameter& cr = net.RainWater;
+    const double pf = pollutionFactor_;
+    runoffPerM3_.Set(1.0, net.RunoffLoad.BSB5 * pf, net.RunoffLoad.NH4N * pf, rainAFS_ * pf, cr.PHQ,
+                     cr.Alk, net.CSBRain, TICOf(cr), cr.O2);
+
+    sewageLoad_.Clear();
+    sewageLoad_.BSB5 = qhMean_ * Household.BSB5 + qgMean_ * Commercial.BSB5;
+    sewageLoad_.NH4N = qhMean_ * Household.NH4N + qgMean_ * Commercial.NH4N;
+    sewageLoad_.CSB = qhMean_ * Household.CSB + qgMean_ * Commercial.CSB;
+    sewageLoad_.Alk = qhMean_ * Household.Alk + qgMean_ * Commercial.Alk;
+    sewageLoad_.TIC = qhMean_ * TICOf(Household) + qgMean_ * TICOf(Commercial);
+    afsDry_ = net.AFSDry;
+    infiltrationTIC_ = TICFromPH(kInfiltrationPH, kInfiltrationAlk);
+
+    eventStarts_.clear();
+    Production.ClearAll();
+    Production.Carry = 0.0;
+}
+
+double TKEZ::Loss(double e, RunContext& run) {
+    fillPrev_ = fill_;
+    double r = 0.0;
+    if (e > 0.0) {
+        if (e >= wetting_) {
+            const double eEff = e - wetting_;
+            wetting_ = 0.0;
+            const double f = 1.0 - std::exp(-kf_ * eEff) * (1.0 - fill_);
+            r = eEff * PSIe - (f - fill_) * mve_;
+            fill_ = f;
+        } else {
+            wetting_ -= e;
+        }
+        if (run.Recording)
+            Production.Year.Stat2 += (e - r) * au_;
+    } else {
+        const double v = -e;
+        wetting_ = std::min(bve_, wetting_ + v);
+        const double infiltration = run.StepMinutes * kDepressionInfiltrationMmPerH / 60.0;
+        fill_ *= std::exp(-kf_ * (v + infiltration));
+    }
+    if (r > run.ZeroThreshold)
+        run.WetFlag = true;
+    return r;
+}
+
+void TKEZ::AddDryWeatherFlow(const RunContext& run) {
+    if (run.Time > run.BalanceEnd + kTimeTolerance)
+        return;
+    if (qhMean_ + qgMean_ + qfTotal_ <= 0.0)
+        return;
+    if (!run.SewagePatterns || !run.InfiltrationPatterns || !run.SewagePatterns->Contains(SWGL) ||
+        !run.InfiltrationPatterns->Contains(FWGL))
+        return;
+    const DateTimeParts t = DecodeDateTime(run.Time);
+    const double fS = (*run.SewagePatterns)[SWGL].AtHour(t.hour);
+    const double fF = (*run.InfiltrationPatterns)[FWGL].AtMonth(t.month);
+    const double w = run.StepVolume;
+    const double sewage = (qhMean_ + qgMean_) * fS * w;
+    const double infiltration = qfTotal_ * fF * w;
+    const double m = sewage + infiltration;
+
+    TFrachten& p = Production.Current;
+    p.Q += m;
+    p.BSB5 += sewageLoad_.BSB5 * fS * w;
+    p.NH4N += sewageLoad_.NH4N * fS * w;
+    p.CSB += sewageLoad_.CSB * fS * w;
+    p.AFS += afsDry_ * m;
+    p.Alk += (sewageLoad_.Alk * fS + qfTotal_ * kInfiltrationAlk * fF) * w;
+    p.TIC += (sewageLoad_.TIC * fS + qfTotal_ * infiltrationTIC_ * fF) * w;
+    p.SewageVolume += sewage;
+    p.InfiltrationVolume += infiltration;
+    p.UpdatePH();
+}
+
+void TKEZ::Rain(double e, RunContext& run) {
+    if (State.Current.Q != 0.0)
+        State.Current.Clear();
+    TFrachten& p = Production.Current;
+    if (p.Q != 0.0)
+        p.Clear();
+
+    if (HasRunoff()) {
+        const double r = Loss(e, run);
+        const double v = 10.0 * cascade_.Step(au_, r); // mm·ha to m³
+        cascadeContent_ += au_ * r - cascade_.Last();
+        if (v > 0.0) {
+            const TParameter& c = runoffPerM3_;
+            p.Set(v, v * c.BSB5, v * c.NH4N, v * c.AFS, v * c.PHQ, v * c.Alk, v * c.CSB, v * c.TIC,
+                  v * c.O2);
+            p.StormVolume = v;
+        }
+        p.Store = cascade_.Last();
+    }
+    if (HasDryWeatherFlow())
+        AddDryWeatherFlow(run);
+
+    p.Inflow = p.Q;
+    if (p.Q > 0.0) {
+        p.AccumulateInto(State.Current);
+        if (run.Recording)
+            p.AccumulateInto(Production.Year);
+    }
+}
+
+void TKEZ::AfterStep(const RunContext& run) {
+    const std::size_t recorded = std::size_t(std::max(run.RecordedEvents, 0));
+    if (eventStarts_.size() > recorded + 1)
+        eventStarts_.resize(recorded + 1);
+    if (HasRunoff() && run.EventOpen && run.EventStart == run.Time) {
+        // An entry beyond the recorded events belongs to an event that closed without being
+        // recorded; the new event takes its place.
+        if (eventStarts_.size() > recorded)
+            eventStarts_.resize(recorded);
+        eventStarts_.push_back(fillPrev_);
+    }
+}
+
+void TKEZ::FinishStep() {
+    State.Carry = State.Current.Q - Production.Current.Q;
+    if (State.Current.Q > 0.0)
+        State.Current.Clear();
+}
+
+void TKEZ::ResetForRun() {
+    TElement::ResetForRun();
+    Production.ClearAll();
+    Production.Carry = 0.0;
+    fill_ = 0.0;
+    fillPrev_ = 0.0;
+    wetting_ = bve_;
+    eventStarts_.clear();
+}
+
+void TKEZ::RestoreEvent(std::size_t i) {
+    if (i < eventStarts_.size())
+        fill_ = eventStarts_[i];
+}
+
+std::string TKEZ::ExportHeader(std::string_view sep) const {
+    static constexpr std::string_view kNames[] = {
+        "ELEMENT",   "CH BSB5",   "CH NH4-N", "CH AFS", "CH CSB", "CH pH",  "CH ALK",
+        "CG BSB5",   "CG NH4-N",  "CG AFS",   "CG CSB", "CG pH",  "CG ALK", "NGM",
+        "ED",        "WS",        "QG",       "AG",     "BG",     "QF",     "PQRT24",
+        "X",         "PSIa",      "PSIe",     "AE",     "TF",     "B",      "QR1",
+        "SW-GANGL.", "FW-GANGL.", "n",        "k",      "MV",     "BV"};
+    std::string line;
+    for (std::string_view name : kNames) {
+        if (!line.empty())
+            line += sep;
+        line += name;
+    }
+    return line;
+}
+
+std::string TKEZ::ExportValues(std::string_view sep) const {
+    const double values[] = {Household.BSB5,
+                             Household.NH4N,
+                             Household.AFS,
+                             Household.CSB,
+                             Household.PHQ,
+                             Household.Alk,
+                             Commercial.BSB5,
+                             Commercial.NH4N,
+                             Commercial.AFS,
+                             Commercial.CSB,
+                             Commercial.PHQ,
+                             Commercial.Alk,
+                             NGM,
+                             ED,
+                             WS,
+                             QG,
+                             AG,
+                             BG,
+                             QF,
+                             PQRT24,
+                             X,
+                             PSIa,
+                             psi_,
+                             ae_,
+                             TF,
+                             b_,
+                             Q1,
+                             double(SWGL),
+                             double(FWGL),
+                             double(N),
+                             K,
+                             MV,
+                             BV};
+    std::string line;
+    bool first = true;
+    for (double v : values) {
+        if (!first)
+            line += sep;
+        first = false;
+        line += FormatNumber(v);
+    }
+    return line;
+}
+
+void TKEZ::AssignFrom(const TElement& src) {
+    TElement::AssignFrom(src);
+    if (IsCatchmentKind(src.Kind()))
+        Set(static_cast<const TKEZ&>(src).Parameters());
+}
+
+std::array<double, kCatchmentTableColumns.size()> TKEZ::TableValues() const {
+    const TNET& net = Settlement();
+    const TParameter& cr = net.RainWater;
+    return {ae_,
+            b_,
+            NGM,
+            Q1,
+            WS,
+            ED,
+            X,
+            QG,
+            AG,
+            BG,
+            QF,
+            PQRT24,
+            Household.BSB5,
+            Household.NH4N,
+            Household.CSB,
+            Household.PHQ,
+            Household.AFS,
+            Commercial.BSB5,
+            Commercial.NH4N,
+            Commercial.PHQ,
+            Commercial.AFS,
+            Commercial.CSB,
+            cr.BSB5,
+            cr.NH4N,
+            cr.AFS,
+            cr.PHQ,
+            cr.CSB,
+            cr.Alk,
+            psi_,
+            TF,
+            PSIe,
+            0.0, // PSInb
+            double(SWGL),
+            double(FWGL),
+            K,
+            double(N),
+            PSIa,
+            MV,
+            BV,
+            net.RunoffLoad.BSB5,
+            net.RunoffLoad.NH4N,
+            net.RunoffLoad.AFS,
+            psim_};
+}
 
 } // namespace quelmo

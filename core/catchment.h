@@ -1,27 +1,186 @@
 #pragma once
 
 #include "core/element.h"
+#include "core/runoff_cascade.h"
+#include "water/area_item.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <vector>
 
 namespace quelmo {
 
-// A sewer catchment: an urban area drained by one sewer branch.
-class TKEZ : public TElement {
-public:
-    TState Production; // own runoff and sewage of the step and its accumulation
+class TNET;
 
+// Fields of a catchment's row in the project's catchment table, in the table's order; the row
+// key "ID" is written by the table module in front of them.
+inline constexpr std::array<std::string_view, 43> kCatchmentTableColumns = {
+    "AEK",   "B",    "NGM",    "Q1",    "WS",    "ED",    "X",     "QG",    "AG",
+    "BG",    "QF",   "PQRT24", "CHBSB", "CHNH4", "CHCSB", "CHPH",  "CHAFS", "CGBSB",
+    "CGNH4", "CGPH", "CGAFS",  "CGCSB", "CRBSB", "CRNH4", "CRAFS", "CRPH",  "CRCSB",
+    "CRALK", "PSI",  "TF",     "PSIb",  "PSInb", "SWGL",  "FWGL",  "K",     "N",
+    "PSIa",  "MV",   "BV",     "dNBSB", "dNNH4", "dNAFS", "PSIm"};
+
+// Sewage concentrations of a new catchment (mg/l, pH 7.4); only the CSB differs by origin.
+inline TParameter DefaultSewage(double csbMgL) {
+    TParameter p;
+    p.BSB5 = 500.0;
+    p.NH4N = 90.0;
+    p.AFS = 150.0;
+    p.CSB = csbMgL;
+    p.PHQ = 7.4;
+    p.Alk = 2.8; // 2·(pH − 6)
+    return p;
+}
+
+// The input parameters of a sewer catchment as the editor and the project tables give them.
+// Defaults are those of a new catchment.
+struct TKEZParameters {
+    // Sewage concentrations (Q = 0): loads hold mg/l, PHQ holds the pH, Alk is derived by Set.
+    TParameter Household = DefaultSewage(1000.0);
+    TParameter Commercial = DefaultSewage(600.0);
+    double ED = 0.0;     // inhabitants per ha (combined), inhabitants (sanitary)
+    double WS = 120.0;   // water use, l/(E·d)
+    double QG = 0.0;     // commercial sewage, l/(s·ha) (combined) or l/s (sanitary)
+    double AG = 8.0;     // commercial working hours, h/d
+    double BG = 220.0;   // commercial working days, d/a
+    double QF = 0.0;     // infiltration water, l/(s·ha) (combined) or l/s (sanitary)
+    double PQRT24 = 0.0; // sanitary: misconnected rainwater, % of the mean sewage flow
+    double X = 12.0;     // hours per day carrying the daily sewage at peak, h
+    double NGM = 2.0;    // mean slope group 1 ... 4
+    double TF = 0.0;     // flow time, min
+    double Q1 = 0.0;     // inflow from outside, l/s
+    int SWGL = 0;        // sewage pattern index
+    int FWGL = 0;        // infiltration pattern index
+    double K = 0.0;      // cascade storage constant, min; 0 = derived
+    int N = 3;           // cascade reservoirs; -1 = 3
+    double BV = 0.3;     // wetting loss, mm; negative = 0.5
+    double MV = -1.0;    // depression storage, mm; negative = from NGM, 0 = none
+    double PSIe = 0.9;   // final runoff coefficient
+    double PSIa = 0.3;   // initial runoff coefficient
+    std::vector<TAE> Areas;
+};
+
+// A sewer catchment: an urban area drained by one sewer branch. It turns rain into runoff
+// (losses, then a reservoir cascade), adds dry-weather flow after hourly and monthly patterns and
+// contributes its own areas, flows and load cases to the network summary.
+class TKEZ : public TElement, public TKEZParameters {
+public:
+    // Own runoff and sewage of the step and its yearly accumulation; Store sums the cascade
+    // output (mm·ha) and Stat2 the losses (mm·ha).
+    TState Production;
+
+    // Takes all parameters; derives the sewage alkalinities from their pH and the area values.
+    void Set(const TKEZParameters& parameters);
+    const TKEZParameters& Parameters() const { return *this; }
+    // Recomputes the values derived from the area items.
+    void UpdateAreas();
+
+    double AE() const { return ae_; }           // ha
+    double Au() const { return au_; }           // paved area, ha
+    double AuCategory(int category) const;      // paved area of category 1 ... 3, ha
+    double AuFD() const { return auFD_; }       // Σ paved area × coefficient, ha
+    double B() const { return b_; }             // paving degree, %
+    double PSIm() const { return psim_; }       // mean coefficient of the paved areas
+    double PSI() const { return psi_; }         // peak runoff coefficient
+    double QHmean() const { return qhMean_; }   // l/s
+    double QGmean() const { return qgMean_; }   // l/s
+    double QFtotal() const { return qfTotal_; } // l/s
+    double QTx() const { return qtx_; }         // peak dry-weather flow, l/s
+    double RainAFS() const { return rainAFS_; } // mg/l
+    double PollutionFactor() const { return pollutionFactor_; }
+
+    // Prepares the cascade and the loss model; the largest admissible time step in minutes.
+    double MaxStep();
+    // Per-run preparation after MaxStep: pollution factor, cascade, cached rain and sewage loads.
+    void RunStart(const RunContext& run);
+    // Runoff and dry-weather flow of one step for rain depth e (mm; negative: evaporation).
     void Rain(double e, RunContext& run);
-    double MaxStep() { return 5.0; }
-    void RunStart(const RunContext&) {}
-    void AfterStep(const RunContext&) {}
-    double RemainingDepressionStorage() const { return 0.0; }
-    double DepressionContent() const { return 0.0; }
-    double CascadeContent() const { return 0.0; }
-    double Au() const { return 0.0; }
-    int SewagePattern() const { return 0; }
-    int InfiltrationPattern() const { return 0; }
+    // End of a step, before FinishStep: keeps the per-event start conditions in line with the
+    // recorded events and opens one when an event starts at this step.
+    void AfterStep(const RunContext& run);
+    void FinishStep() override;
+    void ResetForRun() override;
+    // Water left in the depression storage, mm·ha.
+    double RemainingDepressionStorage() const { return fill_ * mve_ * au_; }
+    // Rain water held in wetting and depression storage, mm·ha.
+    double DepressionContent() const { return (fill_ * mve_ + bve_ - wetting_) * au_; }
+    // Rain water on its way through the runoff cascade, m³.
+    double CascadeContent() const { return 10.0 * cascadeContent_; }
+    // Sets the depression filling back to the start of recorded event i.
+    void RestoreEvent(std::size_t i);
+
+    double Fill() const { return fill_; } // relative filling 0 ... 1
+    double FillPrev() const { return fillPrev_; }
+    double Wetting() const { return wetting_; } // remaining wetting loss, mm
+    double BVe() const { return bve_; }         // mm
+    double MVe() const { return mve_; }         // mm
+    double Kf() const { return kf_; }
+    const TSpeiKa& Cascade() const { return cascade_; }
+    // FillPrev at the start of each recorded event.
+    const std::vector<double>& EventStarts() const { return eventStarts_; }
+
+    int SewagePattern() const { return SWGL; }
+    int InfiltrationPattern() const { return FWGL; }
+    TCadShape* GaugeShape() const;
+
+    std::string ExportHeader(std::string_view sep) const override;
+    std::string ExportValues(std::string_view sep) const override;
+    void AssignFrom(const TElement& src) override;
+    // The catchment-table row, aligned with kCatchmentTableColumns.
+    std::array<double, kCatchmentTableColumns.size()> TableValues() const;
 
 protected:
-    explicit TKEZ(ElementKind kind) : TElement(kind) {}
+    explicit TKEZ(ElementKind kind);
+
+    bool HasRunoff() const { return Kind() != ElementKind::SanitaryCatchment; }
+    bool HasDryWeatherFlow() const { return Kind() != ElementKind::StormCatchment; }
+
+    // Building blocks of the kinds' summaries, in the order they are called.
+    void AreasAndRunoffSummary(const TNET& net);
+    void DryWeatherSummary();
+    void NoDryWeatherFlow();
+    void NoRunoffAreas();
+    void ComputeLoadCases(const TElement& acc, const TNET& net);
+    void AddUpstreamSummary(const TSUM& acc, const TNET& net);
+    void CheckNotes();
+    // The drawing's settlement area, or one with default values when there is none.
+    const TNET& Settlement() const;
+
+private:
+    double Loss(double e, RunContext& run);
+    void AddDryWeatherFlow(const RunContext& run);
+
+    double ae_ = 0.0;
+    std::array<double, 3> auCategory_{};
+    double au_ = 0.0;
+    double auFD_ = 0.0;
+    double b_ = 0.0;
+    double psim_ = 0.0;
+    double psi_ = 0.0;
+    double qhMean_ = 0.0;
+    double qgMean_ = 0.0;
+    double qfTotal_ = 0.0;
+    double qtx_ = 0.0;
+    double rainAFS_ = 0.0;
+    double pollutionFactor_ = 1.0;
+
+    double fill_ = 0.0;
+    double fillPrev_ = 0.0;
+    double wetting_ = 0.0;
+    double bve_ = 0.5;
+    double mve_ = 1e-9;
+    double kf_ = 0.0;
+    TSpeiKa cascade_;
+    double cascadeContent_ = 0.0; // mm·ha fed into the cascade and not yet out of it
+    std::vector<double> eventStarts_;
+
+    // Cached by RunStart so that a step reads no other element.
+    TParameter runoffPerM3_; // storm runoff loads per m³
+    TParameter sewageLoad_;  // household plus commercial mean loads, l/s × mg/l
+    double afsDry_ = 0.0;    // mg/l
+    double infiltrationTIC_ = 0.0;
 };
 
 // Combined-sewer catchment.
@@ -29,6 +188,7 @@ class TKEM : public TKEZ {
 public:
     TKEM() : TKEZ(ElementKind::CombinedCatchment) {}
     std::string_view TypeCode() const override { return "KEM"; }
+    void Summarize(const TElement& acc) override;
 };
 
 // Sanitary-sewer catchment (dry-weather flow only).
@@ -36,6 +196,7 @@ class TKES : public TKEZ {
 public:
     TKES() : TKEZ(ElementKind::SanitaryCatchment) {}
     std::string_view TypeCode() const override { return "KES"; }
+    void Summarize(const TElement& acc) override;
 };
 
 // Storm-sewer catchment (rain runoff only).
@@ -43,6 +204,7 @@ class TKER : public TKEZ {
 public:
     TKER() : TKEZ(ElementKind::StormCatchment) {}
     std::string_view TypeCode() const override { return "KER"; }
+    void Summarize(const TElement& acc) override;
 };
 
 } // namespace quelmo

@@ -54,6 +54,10 @@ TSimulation::~TSimulation() = default;
 TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, DateTime endDate,
                                       DateTime endTime, TElement* animation) {
     animation_ = animation;
+    if (!SewagePatterns)
+        SewagePatterns = &builtInSewage_;
+    if (!InfiltrationPatterns)
+        InfiltrationPatterns = &builtInInfiltration_;
     if (!Prepare(startDate, startTime, endDate, endTime))
         return Outcome::InvalidPeriod;
     if (!CheckNetwork() || !OpenRainSeries()) {
@@ -195,6 +199,14 @@ bool TSimulation::CheckNetwork() {
                 fail(e->Name(), "Kein Regenschreiber!");
             if (k != ElementKind::SanitaryCatchment && !shape->GEW())
                 out_.Message("Warnung!", e->Name(), "Keine Gewässerzuordnung");
+            if (k != ElementKind::StormCatchment) {
+                const TKEZ& c = AsCatchment(e);
+                if (c.SewagePattern() < 0 || c.SewagePattern() >= SewagePatterns->Count())
+                    fail(e->Name(), "SW-Ganglinie fehlt!");
+                if (c.InfiltrationPattern() < 0 ||
+                    c.InfiltrationPattern() >= InfiltrationPatterns->Count())
+                    fail(e->Name(), "FW-Ganglinie fehlt!");
+            }
         }
         if (HasOverflowOutputs(k)) {
             if (k != ElementKind::Overflow && !shape->GEW())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/dry_weather_patterns.h"
 #include "core/events.h"
 #include "core/network.h"
 #include "core/run_context.h"
@@ -88,6 +89,8 @@ private:
     bool startContentTaken_ = false;
     bool endContentTaken_ = false;
     Content startContent_;
+    TSWGanglinien builtInSewage_ = TSWGanglinien::WithBuiltIns();
+    TFWGanglinien builtInInfiltration_ = TFWGanglinien::WithBuiltIns();
     Content endContent_;
     int lastClimateHour_ = -1;
     double lossesBeforeEnd_ = 0.0;

@@ -1,6 +1,7 @@
 #pragma once
 // The element classes, the network walks and the run context.
 #include "core/catchment.h"
+#include "core/dry_weather_patterns.h"
 #include "core/connector.h"
 #include "core/element.h"
 #include "core/element_factory.h"

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <vector>
+
+namespace quelmo {
+
+// A cascade of n equal linear reservoirs in discrete form: translates a catchment's effective
+// rain into runoff and routes river stretches. Its transfer function is
+// factor · g · (1 + z⁻¹)^(n−1) / (1 − c·z⁻¹)^n with c = exp(−dt/k) and g = (1 − c)^n / 2^(n−1),
+// so a constant input settles at factor × input and a pulse leaves with its whole volume.
+class TSpeiKa {
+public:
+    static constexpr int kMaxReservoirs = 30;
+
+    // One reservoir that passes nothing until it is configured and initialised.
+    TSpeiKa() { Init(0.0); }
+
+    // n is held to 1 ... kMaxReservoirs; k is the storage constant in minutes.
+    void Configure(int n, double kMinutes);
+    // Prepares the decay and gain for a time step of dtMinutes and empties the reservoirs.
+    void Init(double dtMinutes);
+    // One time step: the output for this step's input, scaled by factor.
+    double Step(double factor, double input);
+    // The latest output.
+    double Last() const { return last_; }
+
+    int N() const { return n_; }
+    double K() const { return k_; } // minutes
+    double C() const { return c_; } // decay per step
+    double G() const { return g_; } // gain per step
+
+private:
+    int n_ = 1;
+    double k_ = 1.0;
+    double c_ = 0.0;
+    double g_ = 0.0;
+    double last_ = 0.0;
+    // The recursion is evaluated as a chain of first-order reservoirs rather than as one
+    // polynomial in the past outputs: the polynomial has an n-fold pole at c, and its rounding
+    // errors push that pole outside the unit circle for many reservoirs (n = 30, c = 0.6 already
+    // diverges). Each stage keeps its previous output and its previous input.
+    std::vector<double> stageOutputs_;
+    std::vector<double> stageInputs_;
+};
+
+} // namespace quelmo
