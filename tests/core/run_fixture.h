@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/date_format.h"
+#include "core/rain_series_converter.h"
 #include "core/run_output.h"
 #include "core/uKlassen.h"
 #include "schematic/drawing.h"
@@ -111,6 +112,37 @@ inline std::string WriteMSeries(const std::filesystem::path& dir, const std::str
         f << l << "\r\n";
     f << "000010101" << lastYear + 1 << "0000  E\r\n";
     return path.string();
+}
+
+// The real Görlitz 5-minute series converted once per test binary into the M layout.
+inline const std::string& GoerlitzSeries() {
+    static const std::string path = [] {
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("quelmo_goerlitz_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        RainConversionInput in;
+        in.nonzeroCsvPath = QUELMO_SHARED_DATA_DIR "/rain/dwd_01684_goerlitz_5min_1991-2020_nonzero.csv";
+        in.missingCsvPath = QUELMO_SHARED_DATA_DIR "/rain/dwd_01684_goerlitz_5min_1991-2020_missing.csv";
+        in.outputPath = (dir / "goerlitz.REG").string();
+        in.stationName = "Goerlitz";
+        RainConversionReport report;
+        std::string error;
+        if (!ConvertDwdRainSeries(in, report, error))
+            throw std::runtime_error(error);
+        return in.outputPath;
+    }();
+    return path;
+}
+
+// Catchment parameters with one area item.
+inline TKEZParameters CatchmentParameters(double areaHa, int pavedPercent, double inhabitants,
+                                          double infiltration) {
+    TKEZParameters p;
+    p.Areas = {TAE::Make("Fläche", areaHa, pavedPercent, 0.9, 2)};
+    p.ED = inhabitants;
+    p.QF = infiltration;
+    p.TF = 10.0;
+    return p;
 }
 
 } // namespace quelmo::testing
