@@ -1,7 +1,9 @@
-#include "core/rain_series_converter.h"
-#include "core/rain_series_file.h"
-
+#include "app/console_output.h"
+#include "app/example_project.h"
 #include "core/date_format.h"
+#include "core/rain_series_converter.h"
+#include "core/simulation.h"
+#include "schematic/network_builder.h"
 
 #include <CLI/CLI.hpp>
 
@@ -37,18 +39,75 @@ int ConvertRain(const quelmo::RainConversionInput& input) {
     return 0;
 }
 
+struct ExampleOptions {
+    int firstYear = 2010;
+    int lastYear = 2019;
+    std::string nonzeroCsv = QUELMO_SHARED_DATA_DIR "/rain/dwd_01684_goerlitz_5min_1991-2020_nonzero.csv";
+    std::string missingCsv = QUELMO_SHARED_DATA_DIR "/rain/dwd_01684_goerlitz_5min_1991-2020_missing.csv";
+    std::string rainFile = "goerlitz.REG";
+};
+
+class ConsoleProgress : public quelmo::RunObserver {
+public:
+    void Progress(quelmo::DateTime time, long long, int percent) override {
+        const int year = quelmo::DecodeDateTime(time).year;
+        if (year != lastYear_) {
+            lastYear_ = year;
+            std::cerr << "\r" << year << "  " << percent << " %" << std::flush;
+        }
+    }
+    void Notify(std::string_view message) override { std::cerr << "\n" << message << "\n"; }
+
+private:
+    int lastYear_ = 0;
+};
+
+int RunExample(const ExampleOptions& options) {
+    using namespace quelmo;
+    RainConversionInput rain;
+    rain.nonzeroCsvPath = options.nonzeroCsv;
+    rain.missingCsvPath = options.missingCsv;
+    rain.outputPath = options.rainFile;
+    rain.stationName = "Goerlitz";
+    RainConversionReport converted;
+    std::string error;
+    if (!ConvertDwdRainSeries(rain, converted, error)) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    TCadModel model;
+    NetworkBuilder net(model);
+    BuildExampleNetwork(net, options.rainFile);
+    SummarizeNetwork(net.Root());
+
+    ConsoleOutput output(std::cout);
+    ConsoleProgress progress;
+    TSimulation run(net.Root(), output, &progress);
+    std::cout << "Fenwa Quelmo21 - Beispiel: Langzeitsimulation " << options.firstYear << " bis "
+              << options.lastYear << ", Regenreihe Görlitz (Deutscher Wetterdienst)\n";
+    const auto outcome = run.Run(ComposeDateTime(options.firstYear, 1, 1), 0.0,
+                                 ComposeDateTime(options.lastYear + 1, 1, 1), 0.0);
+    std::cout << "Ereignisse: " << output.Events() << "\n";
+    return outcome == TSimulation::Outcome::Finished ? 0 : 1;
+}
+
 } // namespace
 
 // Command-line runner over the engine.
 int main(int argc, char** argv) {
     CLI::App app{"Fenwa Quelmo21 - Langzeitsimulation ohne Fenster"};
     app.require_subcommand(1);
+    ExampleOptions exampleOptions;
+    int exitCode = 0;
     auto* example = app.add_subcommand("example", "Beispielsimulation rechnen");
-    example->callback([] { std::cout << "Fenwa Quelmo21: Beispielsimulation folgt.\n"; });
+    example->add_option("--from", exampleOptions.firstYear, "erstes Jahr")->capture_default_str();
+    example->add_option("--to", exampleOptions.lastYear, "letztes Jahr")->capture_default_str();
+    example->add_option("--rain-file", exampleOptions.rainFile, "umgewandelte Regendatei")
+        ->capture_default_str();
+    example->callback([&] { exitCode = RunExample(exampleOptions); });
 
     quelmo::RainConversionInput rain;
     rain.stationName = "Goerlitz";
-    int exitCode = 0;
     auto* convert = app.add_subcommand(
         "convert-rain", "DWD-5-Minuten-Regenreihe (CSV) in eine Regendatei umwandeln");
     convert->add_option("--nonzero", rain.nonzeroCsvPath, "CSV der Intervalle mit Regen")
