@@ -303,7 +303,26 @@ TEST(OwnTank, DesignValuesMatchTheHandComputation) {
     t.Summarize(acc);
 
     using D = OverflowTankDesign;
-    ExpectValues<D>(t.Design, {{&D::fD, {"f_D", 0.9}},
+    ExpectValues<D>(t.Design, {{&D::hNaM, {"h_N,aM", 1000.0}},
+                               {&D::QM, {"Q_M", 60.0}},
+                               {&D::dIGiven, {"dI given", 0.005}},
+                               {&D::Aba, {"A_b,a", 20.0}},
+                               {&D::tf, {"t_f", 45.0}},
+                               {&D::NGm, {"NG_m", 3.0}},
+                               {&D::QTaM, {"Q_T,aM", 8.0}},
+                               {&D::QT, {"Q_T", 14.0}},
+                               {&D::QRTr, {"Q_R,Tr", 3.0}},
+                               {&D::CTaMCSB, {"C_T", 900.0}},
+                               {&D::AbaI, {"A_b,a,I", 4.0}},
+                               {&D::AbaII, {"A_b,a,II", 6.0}},
+                               {&D::AbaIII, {"A_b,a,III", 10.0}},
+                               {&D::o, {"o", 1.0}},
+                               {&D::qTaM, {"q_T,aM", 0.4}},
+                               {&D::xa, {"x_a", 13.71428571}},
+                               {&D::Qkrit, {"Q_krit, nothing connected directly", 0.0}},
+                               {&D::AFS63R, {"AFS63R", 7480.244662}},
+                               {&D::AFS63Share, {"share", 4419.755338}},
+                               {&D::fD, {"f_D", 0.9}},
                                {&D::QRDr, {"Q_R,Dr", 49.0}},
                                {&D::qRDr, {"q_R,Dr", 2.45}},
                                {&D::af, {"a_f", 1.0}},
@@ -457,7 +476,10 @@ TEST(OwnCombinedOverflow, ChecksMixingRatioAndCriticalFlow) {
     ru.Summarize(acc);
 
     using D = CombinedOverflowDesign;
-    ExpectValues<D>(ru.Design, {{&D::rkrit, {"r_krit", 12.0}},
+    ExpectValues<D>(ru.Design, {{&D::QM, {"Q_M", 47.5}},
+                                {&D::AFS63E, {"AFS63E", 238.0}},
+                                {&D::AFS63R, {"AFS63R", 2142.0}},
+                                {&D::rkrit, {"r_krit", 12.0}},
                                 {&D::Qrkrit, {"Q_r,krit", 60.0}},
                                 {&D::Qkrit, {"Q_krit", 70.0}},
                                 {&D::CT, {"C_T", 660.0}},
@@ -516,7 +538,12 @@ TEST(ClarifierTankVerification, WorkedExample) {
     t.Summarize(acc);
 
     using D = ClarifierTankDesign;
-    ExpectValues<D>(t.Design, {{&D::Qkrit, {"Q_krit", 200.0}},
+    ExpectValues<D>(t.Design, {{&D::QM, {"Q_M", 100.0}},
+                               {&D::MaxQKUE, {"Q_KÜ,max", 100.0}},
+                               {&D::Aba, {"A_b,a", 10.0}},
+                               {&D::QF, {"Q_F", 2.0}},
+                               {&D::QS, {"Q_S", 0.0}},
+                               {&D::Qkrit, {"Q_krit", 200.0}},
                                {&D::Qrkrit, {"Q_r,krit", 198.0}},
                                {&D::rkrit, {"r_krit", 19.8}},
                                {&D::aBUE, {"a_BÜ", 0.1}},
