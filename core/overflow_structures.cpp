@@ -2,13 +2,131 @@
 
 #include "core/reciprocal.h"
 #include "core/run_context.h"
+#include "core/settlement_area.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 
 namespace quelmo {
 
-TRU::TRU() : TEBW(ElementKind::Overflow) { MaxQKUE = 999999.0; }
+namespace {
+
+// The shortest general form of a number: up to 15 significant digits, decimal comma, scientific
+// ("1,5E-7") when the decimal exponent is below -5 or at least 15.
+std::string FormatGeneral(double value) {
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0.0 ? "-INF" : "INF";
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+    const std::string text = buffer;
+    const std::size_t e = text.find('e');
+    std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    if (digits == "0")
+        return "0";
+    std::string out = value < 0.0 ? "-" : "";
+    if (exponent < -5 || exponent >= 15) {
+        out += digits[0];
+        if (digits.size() > 1)
+            out += ',' + digits.substr(1);
+        return out + 'E' + std::to_string(exponent);
+    }
+    if (exponent < 0)
+        return out + "0," + std::string(std::size_t(-exponent - 1), '0') + digits;
+    const std::size_t integerDigits = std::size_t(exponent) + 1;
+    if (digits.size() <= integerDigits)
+        return out + digits + std::string(integerDigits - digits.size(), '0');
+    return out + digits.substr(0, integerDigits) + ',' + digits.substr(integerDigits);
+}
+
+std::string Join(std::initializer_list<std::string> items, std::string_view sep) {
+    std::string line;
+    for (const std::string& item : items) {
+        if (!line.empty())
+            line += sep;
+        line += item;
+    }
+    return line;
+}
+
+std::string Arrangement(bool bypass) {
+    return bypass ? "-1" : "0";
+}
+
+// The overflow shares of the AFS63 load discharged at the structure: most of it leaves over
+// the clarifier overflow where the tank has one.
+void PassAFS63Share(TBauwerk& s, double share) {
+    const bool clarifierOverflow = s.MaxQKUE > 0.0;
+    s.KUEOut.Summary.AFS63R = clarifierOverflow ? 0.9 * share : 0.0;
+    s.BUEOut.Summary.AFS63R = clarifierOverflow ? 0.1 * share : share;
+}
+
+void AppendNotes(std::vector<std::string>& notes, std::vector<std::string> more) {
+    notes.insert(notes.end(), std::make_move_iterator(more.begin()),
+                 std::make_move_iterator(more.end()));
+}
+
+} // namespace
+
+std::string TRUB::ExportHeader(std::string_view sep) const {
+    return Join({"Element", "QD",    "QKRIT", "maxQKÜ", "VOLUMEN", "NEBENSCHLUSS", "E0",  "ct",
+                 "cb",      "ce",    "ac",    "ah",     "n",       "Qr24",         "_qr", "_qt",
+                 "af",      "QRE",   "QRMIN", "m",      "m_erf",   "xa",           "VS",  "V",
+                 "QRKRIT",  "Rkrit", "VSMIN"},
+                sep);
+}
+
+std::string TRUB::ExportValues(std::string_view sep) const {
+    const TSUM& acc = InflowSummary;
+    const OverflowTankDesign& d = Design;
+    return Join({FormatGeneral(QD),         FormatGeneral(d.Qkrit),
+                 FormatGeneral(MaxQKUE),    std::to_string(V),
+                 Arrangement(Nebenschluss), FormatGeneral(d.e0CSB),
+                 FormatGeneral(d.CTaMCSB),  FormatGeneral(d.CbAFS63),
+                 FormatGeneral(d.CeAFS63),  FormatGeneral(0.0),
+                 FormatGeneral(d.ah),       FormatGeneral((QD - acc.QF) * Reciprocal(acc.QS())),
+                 FormatGeneral(d.QRDr),     FormatGeneral(d.qRDr),
+                 FormatGeneral(d.qTaM),     FormatGeneral(d.af),
+                 FormatGeneral(d.QRe),      FormatGeneral(0.0),
+                 FormatGeneral(d.m),        FormatGeneral(d.mErf),
+                 FormatGeneral(d.xa),       FormatGeneral(d.Vs),
+                 FormatGeneral(d.Verf),     FormatGeneral(15.0 * acc.Aba),
+                 FormatGeneral(0.0),        FormatGeneral(0.0)},
+                sep);
+}
+
+void TRUB::AssignFrom(const TElement& src) {
+    TBauwerk::AssignFrom(src);
+    if (src.Kind() == ElementKind::OverflowTank)
+        xDI = static_cast<const TRUB&>(src).xDI;
+}
+
+void TRUB::Verify() {
+    Design = DesignOverflowTank(InflowSummary, InflowDryWeather, QD, xDI,
+                                DesignConstantsOf(SettlementArea()));
+    Summary.VErf = InflowSummary.VErf + Design.Verf;
+    Summary.SumV = InflowSummary.SumV + V;
+    Summary.QDr = QD;
+    Summary.AFS63E = Design.AFS63E;
+    Summary.AFS63R = Design.AFS63R;
+    PassAFS63Share(*this, Design.AFS63Share);
+    AppendNotes(Notes, OverflowTankNotes(Design));
+}
+
+std::vector<DesignRow> DesignRows(const TRUB& tank) {
+    return OverflowTankDesignRows(tank.Design);
+}
+
+TRU::TRU() : TEBW(ElementKind::Overflow) {
+    MaxQKUE = 999999.0;
+}
 
 void TRU::Step(RunContext& run) {
     const double w = run.StepVolume;
@@ -75,6 +193,58 @@ void TRU::Step(RunContext& run) {
             KUEOut.State.Year.Duration += run.StepHours;
         }
     }
+}
+
+std::string TRU::ExportHeader(std::string_view sep) const {
+    return Join({"ELEMENT", "QD", "QKRIT", "ct", "m", "m_erf", "QRKRIT", "Rkrit", "QD_erf"}, sep);
+}
+
+std::string TRU::ExportValues(std::string_view sep) const {
+    const CombinedOverflowDesign& d = Design;
+    return Join({FormatGeneral(QD), FormatGeneral(d.Qkrit), FormatGeneral(d.CT), FormatGeneral(d.m),
+                 FormatGeneral(d.mErf), FormatGeneral(d.Qrkrit), FormatGeneral(d.rkrit),
+                 FormatGeneral(d.QDErf)},
+                sep);
+}
+
+void TRU::Verify() {
+    Design = DesignCombinedOverflow(InflowSummary, InflowDryWeather, QD);
+    Summary.QDr = QD;
+    Summary.AFS63E = Design.AFS63E;
+    Summary.AFS63R = Design.AFS63R;
+    AppendNotes(Notes, CombinedOverflowNotes(Design));
+}
+
+std::string TRKB::ExportHeader(std::string_view sep) const {
+    return Join({"ELEMENT", "QD", "Qkrit", "maxQKÜ", "VOLUMEN", "NEBENSCHLUSS"}, sep);
+}
+
+std::string TRKB::ExportValues(std::string_view sep) const {
+    return Join({FormatGeneral(QD), FormatGeneral(Design.Qkrit), FormatGeneral(MaxQKUE),
+                 std::to_string(V), Arrangement(Nebenschluss)},
+                sep);
+}
+
+void TRKB::Verify() {
+    Design = DesignClarifierTank(InflowSummary, QD, MaxQKUE, DesignConstantsOf(SettlementArea()));
+    rkrit = Design.rkrit;
+    Summary.VErf = Design.Verf;
+    Summary.AFS63E = Design.AFS63E;
+    AppendNotes(Notes, ClarifierTankNotes(Design));
+    if (QD == 0.0) {
+        // Without a throttle nothing passes downstream but the tank's AFS63 loads.
+        const TSUM kept = Summary;
+        Summary.Clear();
+        Summary.Au = kept.Au;
+        Summary.SumAEM3 = kept.SumAEM3;
+        Summary.SumAuM3 = kept.SumAuM3;
+        Summary.AFS63R = kept.AFS63R;
+        Summary.AFS63E = kept.AFS63E;
+    }
+}
+
+std::vector<DesignRow> DesignRows(const TRKB& tank) {
+    return ClarifierTankDesignRows(tank.Design);
 }
 
 } // namespace quelmo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/structure.h"
+#include "verification/overflow_verification.h"
 
 namespace quelmo {
 
@@ -9,6 +10,14 @@ class TRUB : public TEBW {
 public:
     TRUB() : TEBW(ElementKind::OverflowTank) {}
     std::string_view TypeCode() const override { return "RUB"; }
+
+    OverflowTankDesign Design; // values of the last check
+
+    std::string ExportHeader(std::string_view sep) const override;
+    std::string ExportValues(std::string_view sep) const override;
+    // Also copies the slope value xDI, which only the tank's check reads.
+    void AssignFrom(const TElement& src) override;
+    void Verify() override;
 };
 
 // Combined sewer overflow without storage (RÜ).
@@ -16,7 +25,13 @@ class TRU : public TEBW {
 public:
     TRU();
     std::string_view TypeCode() const override { return "RU"; }
+
+    CombinedOverflowDesign Design; // values of the last check
+
     void Step(RunContext& run) override;
+    std::string ExportHeader(std::string_view sep) const override;
+    std::string ExportValues(std::string_view sep) const override;
+    void Verify() override;
 };
 
 // Stormwater clarifier tank (RKB).
@@ -24,6 +39,17 @@ class TRKB : public TEBW {
 public:
     TRKB() : TEBW(ElementKind::ClarifierTank) {}
     std::string_view TypeCode() const override { return "RKB"; }
+
+    ClarifierTankDesign Design; // values of the last check
+
+    std::string ExportHeader(std::string_view sep) const override;
+    std::string ExportValues(std::string_view sep) const override;
+    // Also overwrites rkrit with the computed critical rain spend.
+    void Verify() override;
 };
+
+// The rows of the structure editor's "Bemessung" list after the last check.
+std::vector<DesignRow> DesignRows(const TRUB& tank);
+std::vector<DesignRow> DesignRows(const TRKB& tank);
 
 } // namespace quelmo

@@ -2,13 +2,16 @@
 
 #include "core/reciprocal.h"
 #include "core/run_context.h"
+#include "core/settlement_area.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace quelmo {
 
-void TBauwerk::Step(RunContext& run) { StorageStep(run); }
+void TBauwerk::Step(RunContext& run) {
+    StorageStep(run);
+}
 
 void TBauwerk::AfterThrottle(double) {}
 
@@ -26,7 +29,6 @@ void TBauwerk::AssignFrom(const TElement& src) {
     Ased = s.Ased;
     O2DefizitBUE = s.O2DefizitBUE;
     O2DefizitKUE = s.O2DefizitKUE;
-    xDI = s.xDI;
 }
 
 void TBauwerk::ResetForRun() {
@@ -39,6 +41,7 @@ void TBauwerk::ResetForRun() {
     KUEOut.State.Carry = 0.0;
     BUEOut.State.ClearAll();
     BUEOut.State.Carry = 0.0;
+    SettledAFS = 0.0;
     QDRun = QD;
 }
 
@@ -149,6 +152,108 @@ void TBauwerk::StorageStep(RunContext& run) {
         KUEOut.State.EventSum.Duration += run.StepHours;
         KUEOut.State.Year.Duration += run.StepHours;
     }
+}
+
+double TEBW::SettlementO2Saturation() const {
+    if (const TNET* net = SettlementArea())
+        return net->O2Sat0;
+    static const TNET defaults;
+    return defaults.O2Sat0;
+}
+
+void TEBW::Summarize(const TElement& acc) {
+    Notes.clear();
+    InflowSummary = acc.Summary;
+    InflowDryWeather = acc.Cases.Item(0);
+    SplitCases(acc.Cases, SettlementO2Saturation());
+    SplitSummary(acc.Summary);
+    Verify();
+}
+
+namespace {
+// Every load of u scaled by w; pH·Q is scaled with the flow so that the pH stays.
+void ScaleLoadsInto(TParameter& dst, const TParameter& u, double w, double q) {
+    dst.Set(q, u.BSB5 * w, u.NH4N * w, u.AFS * w, u.PHQ * w, u.Alk * w, u.CSB * w, u.TIC * w,
+            u.O2 * w);
+}
+} // namespace
+
+void TEBW::SplitCases(const TParameterArray& upstream, double o2Sat) {
+    for (std::size_t i = 0; i < kLoadCases; ++i) {
+        const TParameter& u = upstream.Item(i);
+        const double r = Reciprocal(u.Q);
+        const double throttled = std::min(u.Q, QD);
+        const double clarifier = std::max(std::min(u.Q - throttled, MaxQKUE), 0.0);
+        const double tank = std::max(u.Q - throttled - clarifier, 0.0);
+        ScaleLoadsInto(Cases.Item(i), u, throttled * r, throttled);
+        TParameter& k = KUEOut.Cases.Item(i);
+        ScaleLoadsInto(k, u, clarifier * r, clarifier);
+        k.O2 = clarifier * o2Sat * O2DefizitKUE / 100.0;
+        TParameter& b = BUEOut.Cases.Item(i);
+        ScaleLoadsInto(b, u, tank * r, tank);
+        b.O2 = tank * o2Sat * O2DefizitBUE / 100.0;
+    }
+}
+
+void TEBW::SplitSummary(const TSUM& acc) {
+    TSUM& own = Summary;
+    TSUM& k = KUEOut.Summary;
+    TSUM& t = BUEOut.Summary;
+
+    own.E = acc.E;
+    own.NGSum = acc.NGSum;
+    own.LTF = acc.LTF;
+    own.SumAE = acc.SumAE;
+    own.SumAba = acc.SumAba;
+    own.SumAbaI = acc.SumAbaI;
+    own.SumAbaII = acc.SumAbaII;
+    own.SumAbaIII = acc.SumAbaIII;
+    own.SumAbaFD = acc.SumAbaFD;
+    own.Au = 0.0;
+
+    const auto takeDryWeatherShare = [&acc](TSUM& dst, double share) {
+        dst.QH = acc.QH * share;
+        dst.QG = acc.QG * share;
+        dst.QF = acc.QF * share;
+        dst.QH24 = acc.QH24 * share;
+        dst.QG24 = acc.QG24 * share;
+    };
+
+    // Throttle first: dry weather as far as QD reaches, then rain flows in a fixed order.
+    const double throttled = std::min(1.0, QD * Reciprocal(acc.QT()));
+    takeDryWeatherShare(own, throttled);
+    double capacity = QD - own.QT24();
+    own.QRTr = std::min(capacity, acc.QRTr);
+    capacity -= own.QRTr;
+    own.QR15 = std::min(capacity, acc.QR15);
+    own.QRTF = std::min(capacity - own.QR15, acc.QRTF);
+
+    const double clarified =
+        (1.0 - throttled) * std::min(1.0, MaxQKUE * Reciprocal(acc.QT() - own.QT()));
+    takeDryWeatherShare(k, clarified);
+    k.NGSum = 0.0;
+    k.TF = acc.TF;
+    k.Au = 0.0;
+    double rest = MaxQKUE - k.QT24();
+    k.QRTr = std::min(rest, acc.QRTr - own.QRTr);
+    rest -= k.QRTr;
+    k.QR15 = std::min(rest, acc.QR15 - own.QR15);
+    k.QRTF = std::min(rest - k.QR15, acc.QRTF - own.QRTF);
+
+    takeDryWeatherShare(t, std::max(1.0 - throttled - clarified, 0.0));
+    t.NGSum = 0.0;
+    t.TF = acc.TF;
+    t.Au = 0.0;
+    t.QRTr = std::max(acc.QRTr - own.QRTr - k.QRTr, 0.0);
+    t.QR15 =
+        std::max(acc.QR15 - own.QR15 - k.QR15, 0.0) + std::max(acc.QRTF - own.QRTF - k.QRTF, 0.0);
+    t.QRTF = 0.0;
+
+    // Below a structure all design rain flow travels as QR15.
+    k.QR15 += k.QRTF;
+    k.QRTF = 0.0;
+    own.QR15 += own.QRTF;
+    own.QRTF = 0.0;
 }
 
 } // namespace quelmo

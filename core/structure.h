@@ -2,29 +2,39 @@
 
 #include "core/element.h"
 
+#include <array>
+#include <string_view>
+
 namespace quelmo {
+
+// Columns of a structure's row in the project's structure table, in table order; both the
+// writer and the reader of that table use this list.
+inline constexpr std::array<std::string_view, 10> kStructureTableColumns = {
+    "ID",           "QM",           "V",     "Nebenschluss", "MaxQKUE", "Ased",
+    "O2DefizitBUE", "O2DefizitKUE", "rkrit", "xDI"};
 
 // Base of every structure: storage, throttle and the two overflow outputs.
 class TBauwerk : public TElement {
 public:
-    double QD = 0.0;        // throttle flow, l/s
-    double QDRun = 0.0;     // throttle flow of the run; a script may change it
-    double MaxQKUE = 0.0;   // largest flow towards the clarifier overflow, l/s
-    int V = 0;              // storage volume, m³
+    double QD = 0.0;           // throttle flow, l/s
+    double QDRun = 0.0;        // throttle flow of the run; a script may change it, l/s
+    double MaxQKUE = 0.0;      // largest flow towards the clarifier overflow, l/s
+    int V = 0;                 // storage volume, m³
     bool Nebenschluss = false; // bypass: inflow goes to the throttle first
-    double rkrit = 0.0;     // critical rain spend, l/(s·ha)
-    double Ased = 0.0;      // settling surface, m²
-    double O2DefizitBUE = 0.0; // % of saturation
-    double O2DefizitKUE = 0.0;
-    double xDI = 0.0;
+    double rkrit = 0.0;        // critical rain spend, l/(s·ha)
+    double Ased = 0.0;         // settling surface, m²
+    double O2DefizitBUE = 0.0; // oxygen of the tank overflow, % of saturation
+    double O2DefizitKUE = 0.0; // oxygen of the clarifier overflow, % of saturation
+    double xDI = 0.0;          // length-weighted slope product dI, m; 0 = from the slope group
 
     TElement KUEOut; // clarifier-overflow discharge of each step
     TElement BUEOut; // tank-overflow discharge of each step
     TState Storage;
     TState Throttle;
-    double SettledAFS = 0.0; // load retained by sedimentation
+    double SettledAFS = 0.0; // load retained by sedimentation, released with the next throttle
 
     void Step(RunContext& run) override;
+    // Copies the parameters and QDRun; the slope value only where the kind uses it.
     void AssignFrom(const TElement& src) override;
     void ResetForRun() override;
     // Called after the throttle drew `fraction` of the storage.
@@ -36,13 +46,26 @@ protected:
     void StorageStep(RunContext& run);
 };
 
-// Storage structure: splits the static load cases and summary, then verifies its design.
+// Storage structure: splits the static load cases and summary between throttle, clarifier
+// overflow and tank overflow, then verifies its design.
 class TEBW : public TBauwerk {
 public:
+    // The accumulator of everything draining to the structure, as seen by the last check.
+    TSUM InflowSummary;
+    TParameter InflowDryWeather; // its dry-weather load case (flow l/s, loads per second)
+
+    void Summarize(const TElement& acc) override;
+    // Design check from InflowSummary, InflowDryWeather and the parameters; appends to Notes.
     virtual void Verify() {}
 
 protected:
     explicit TEBW(ElementKind kind) : TBauwerk(kind) {}
+    // Oxygen saturation of the settlement area, mg/l.
+    double SettlementO2Saturation() const;
+
+private:
+    void SplitCases(const TParameterArray& upstream, double o2Sat);
+    void SplitSummary(const TSUM& acc);
 };
 
 } // namespace quelmo
