@@ -28,8 +28,8 @@ int ConvertRain(const quelmo::RainConversionInput& input) {
               << "Fehlperioden: " << report.gaps.size()
               << ", fehlende Intervalle: " << report.missingSteps << "\n";
     for (const auto& gap : report.gaps)
-        std::cout << "  " << DateTimeToStr(gap.first) << " bis "
-                  << DateTimeToStr(gap.last) << " (" << gap.steps << " Intervalle)\n";
+        std::cout << "  " << DateTimeToStr(gap.first) << " bis " << DateTimeToStr(gap.last) << " ("
+                  << gap.steps << " Intervalle)\n";
     std::cout << "Jahressummen [mm]:\n";
     char line[64];
     for (const auto& total : report.yearTotals) {
@@ -42,8 +42,10 @@ int ConvertRain(const quelmo::RainConversionInput& input) {
 struct ExampleOptions {
     int firstYear = 2010;
     int lastYear = 2019;
-    std::string nonzeroCsv = QUELMO_SHARED_DATA_DIR "/rain/dwd_01684_goerlitz_5min_1991-2020_nonzero.csv";
-    std::string missingCsv = QUELMO_SHARED_DATA_DIR "/rain/dwd_01684_goerlitz_5min_1991-2020_missing.csv";
+    std::string nonzeroCsv =
+        QUELMO_SHARED_DATA_DIR "/rain/dwd_01684_goerlitz_5min_1991-2020_nonzero.csv";
+    std::string missingCsv =
+        QUELMO_SHARED_DATA_DIR "/rain/dwd_01684_goerlitz_5min_1991-2020_missing.csv";
     std::string rainFile = "goerlitz.REG";
 };
 

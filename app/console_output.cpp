@@ -25,6 +25,8 @@ void ConsoleOutput::Gauge(std::string_view element, std::string_view station,
          << seriesEnd << "\n";
 }
 
-void ConsoleOutput::Event(int, DateTime, DateTime, std::string_view, bool) { ++events_; }
+void ConsoleOutput::Event(int, DateTime, DateTime, std::string_view, bool) {
+    ++events_;
+}
 
 } // namespace quelmo

@@ -1,5 +1,7 @@
 #include "core/catchment.h"
 
+#include "core/number_format.h"
+
 #include "core/date_time.h"
 #include "core/dry_weather_patterns.h"
 #include "core/reciprocal.h"
@@ -27,14 +29,6 @@ constexpr double kDepressionInfiltrationMmPerH = 0.072;
 // Infiltration water: pH 7, alkalinity 2 mmol/l.
 constexpr double kInfiltrationPH = 7.0;
 constexpr double kInfiltrationAlk = 2.0;
-
-// Shortest general float form of the parameter export.
-std::string FormatNumber(double value) {
-    char buffer[32];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-    return std::string(buffer, result.ptr);
-}
 
 TParameter WithDerivedAlkalinity(TParameter sewage) {
     sewage.Alk = std::max(2.0 * (sewage.PHQ - 6.0), 0.0);
@@ -467,7 +461,7 @@ std::string TKEZ::ExportValues(std::string_view sep) const {
         if (!first)
             line += sep;
         first = false;
-        line += FormatNumber(v);
+        line += FormatGeneral(v);
     }
     return line;
 }

@@ -31,7 +31,9 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 }
 } // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -54,13 +56,14 @@ DateTime ComposeDateTime(int year, int month, int day, int hour, int minute, int
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
         millisecond < 0 || millisecond > 999)
         throw std::invalid_argument("ungültige Uhrzeit");
-    const int64_t ms =
-        EncodeDate(year, month, day) * 86400000LL +
-        ((int64_t(hour) * 60 + minute) * 60 + second) * 1000LL + millisecond;
+    const int64_t ms = EncodeDate(year, month, day) * 86400000LL +
+                       ((int64_t(hour) * 60 + minute) * 60 + second) * 1000LL + millisecond;
     return FromMilliseconds(ms);
 }
 
-int64_t ToMilliseconds(DateTime t) { return int64_t(std::llround(t * kMillisecondsPerDay)); }
+int64_t ToMilliseconds(DateTime t) {
+    return int64_t(std::llround(t * kMillisecondsPerDay));
+}
 
 DateTimeParts DecodeDateTime(DateTime t) {
     const int64_t ms = ToMilliseconds(t);
@@ -81,8 +84,10 @@ DateTimeParts DecodeDateTime(DateTime t) {
     return p;
 }
 
-int64_t DateOf(DateTime t) { return ToMilliseconds(t) >= 0 ? ToMilliseconds(t) / 86400000LL
-                                                           : -((-ToMilliseconds(t) + 86399999LL) / 86400000LL); }
+int64_t DateOf(DateTime t) {
+    return ToMilliseconds(t) >= 0 ? ToMilliseconds(t) / 86400000LL
+                                  : -((-ToMilliseconds(t) + 86399999LL) / 86400000LL);
+}
 
 int DayOfYear(DateTime t) {
     const DateTimeParts p = DecodeDateTime(t);
@@ -94,8 +99,12 @@ int64_t WholeDaysBetween(DateTime a, DateTime b) {
     return diff / 86400000LL;
 }
 
-DateTime AddMilliseconds(DateTime t, int64_t ms) { return FromMilliseconds(ToMilliseconds(t) + ms); }
+DateTime AddMilliseconds(DateTime t, int64_t ms) {
+    return FromMilliseconds(ToMilliseconds(t) + ms);
+}
 
-int64_t RoundHalfEven(double x) { return int64_t(std::nearbyint(x)); }
+int64_t RoundHalfEven(double x) {
+    return int64_t(std::nearbyint(x));
+}
 
 } // namespace quelmo

@@ -26,13 +26,19 @@ TElement::TElement() : kind_(ElementKind::Plain) {}
 TElement::TElement(ElementKind kind) : kind_(kind) {}
 TElement::~TElement() = default;
 
-std::string TElement::Name() const { return shape_ ? shape_->Name : std::string(); }
+std::string TElement::Name() const {
+    return shape_ ? shape_->Name : std::string();
+}
 
 namespace {
-TElement* ElementOf(const TCadShape* s) { return s ? s->Element() : nullptr; }
+TElement* ElementOf(const TCadShape* s) {
+    return s ? s->Element() : nullptr;
+}
 } // namespace
 
-TElement* TElement::Follower() const { return shape_ ? ElementOf(shape_->Parent()) : nullptr; }
+TElement* TElement::Follower() const {
+    return shape_ ? ElementOf(shape_->Parent()) : nullptr;
+}
 TElement* TElement::SecondLinkElement() const {
     return shape_ ? ElementOf(shape_->KUE()) : nullptr;
 }
@@ -44,8 +50,7 @@ TNET* TElement::SettlementArea() const {
     if (!shape_ || !shape_->Model || !shape_->Model->Root())
         return nullptr;
     TElement* root = shape_->Model->Root()->Element();
-    return root && root->Kind() == ElementKind::SettlementArea ? static_cast<TNET*>(root)
-                                                                : nullptr;
+    return root && root->Kind() == ElementKind::SettlementArea ? static_cast<TNET*>(root) : nullptr;
 }
 
 void TElement::Summarize(const TElement& acc) {
@@ -58,8 +63,12 @@ void TElement::AddSummaryTo(TElement& acc, const TSpenden& series) const {
     Cases.AddTo(acc.Cases);
 }
 
-std::string TElement::ExportHeader(std::string_view) const { return {}; }
-std::string TElement::ExportValues(std::string_view) const { return {}; }
+std::string TElement::ExportHeader(std::string_view) const {
+    return {};
+}
+std::string TElement::ExportValues(std::string_view) const {
+    return {};
+}
 
 void TElement::AssignFrom(const TElement& src) {
     Memo = src.Memo;
@@ -89,7 +98,9 @@ void TElement::StepBase(RunContext& run) {
     }
 }
 
-void TElement::Step(RunContext& run) { StepBase(run); }
+void TElement::Step(RunContext& run) {
+    StepBase(run);
+}
 
 void TElement::FinishStep() {
     State.Carry = State.Current.Q;

@@ -35,9 +35,9 @@ enum class ElementKind {
     Infiltration,
 };
 
-bool IsCatchmentKind(ElementKind k);          // TKEM, TKES, TKER
-bool IsStorageStructureKind(ElementKind k);   // TRUB, TRU, TRKB
-bool IsStructureKind(ElementKind k);          // every TBauwerk
+bool IsCatchmentKind(ElementKind k);        // TKEM, TKES, TKER
+bool IsStorageStructureKind(ElementKind k); // TRUB, TRU, TRKB
+bool IsStructureKind(ElementKind k);        // every TBauwerk
 
 // A hydrological component of the network, bound to one shape that carries its name and links.
 class TElement {

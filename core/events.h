@@ -8,8 +8,8 @@ namespace quelmo {
 struct TEreignis {
     DateTime Start = 0.0;
     DateTime End = 0.0;
-    bool Overflow = false;  // at least one structure discharged
-    double Duration = 0.0;  // hours
+    bool Overflow = false; // at least one structure discharged
+    double Duration = 0.0; // hours
 };
 
 // A storm-water event at one discharge point with running statistics of three tracked loads.

@@ -34,14 +34,30 @@ void TParameter::UpdatePH() {
         PHQ = -std::log10(r * a * kTenPowMinusPK) * Q;
 }
 
-double TParameter::ConcBSB5() const { return BSB5 * Reciprocal(Q); }
-double TParameter::ConcNH4N() const { return NH4N * Reciprocal(Q); }
-double TParameter::ConcAFS() const { return AFS * Reciprocal(Q); }
-double TParameter::ConcCSB() const { return CSB * Reciprocal(Q); }
-double TParameter::ConcAlk() const { return Alk * Reciprocal(Q); }
-double TParameter::ConcTIC() const { return TIC * Reciprocal(Q); }
-double TParameter::ConcO2() const { return O2 * Reciprocal(Q); }
-double TParameter::PH() const { return PHQ * Reciprocal(Q); }
+double TParameter::ConcBSB5() const {
+    return BSB5 * Reciprocal(Q);
+}
+double TParameter::ConcNH4N() const {
+    return NH4N * Reciprocal(Q);
+}
+double TParameter::ConcAFS() const {
+    return AFS * Reciprocal(Q);
+}
+double TParameter::ConcCSB() const {
+    return CSB * Reciprocal(Q);
+}
+double TParameter::ConcAlk() const {
+    return Alk * Reciprocal(Q);
+}
+double TParameter::ConcTIC() const {
+    return TIC * Reciprocal(Q);
+}
+double TParameter::ConcO2() const {
+    return O2 * Reciprocal(Q);
+}
+double TParameter::PH() const {
+    return PHQ * Reciprocal(Q);
+}
 
 double TParameter::ConcNH3(double pKa) const {
     return ConcNH4N() * (1.0 / (std::pow(10.0, pKa - PH()) + 1.0));
@@ -114,15 +130,14 @@ void TParameter::SubtractWeighted(double w, const TParameter& v) {
     O2 = std::max(0.0, O2 - w * v.O2);
 }
 
-void TParameter::SubtractWeighted(std::span<const double> w,
-                                  std::span<const TParameter* const> v) {
+void TParameter::SubtractWeighted(std::span<const double> w, std::span<const TParameter* const> v) {
     for (std::size_t i = 0; i < w.size() && i < v.size(); ++i)
         SubtractWeighted(w[i], *v[i]);
 }
 
 std::string TParameter::AsLine(std::string_view sep) const {
-    const double values[] = {Q,     BSB5,       NH4N,       AFS,       PH(),     ConcAlk(),
-                             CSB,   ConcBSB5(), ConcNH4N(), ConcAFS(), ConcCSB()};
+    const double values[] = {Q,   BSB5,       NH4N,       AFS,       PH(),     ConcAlk(),
+                             CSB, ConcBSB5(), ConcNH4N(), ConcAFS(), ConcCSB()};
     std::string line;
     for (double v : values) {
         if (!line.empty())
@@ -133,8 +148,8 @@ std::string TParameter::AsLine(std::string_view sep) const {
 }
 
 std::string TParameter::HeaderLine(std::string_view sep) {
-    static const char* const names[] = {"ELEMENT", "qrab",    "Q",           "BSB5",   "NH4-N",
-                                        "AFS",     "pH-WERT", "ALKALINITÄT", "CSB",    "c BSB5",
+    static const char* const names[] = {"ELEMENT", "qrab",    "Q",           "BSB5", "NH4-N",
+                                        "AFS",     "pH-WERT", "ALKALINITÄT", "CSB",  "c BSB5",
                                         "c NH4-N", "c AFS",   "c CSB"};
     std::string line;
     for (const char* name : names) {
@@ -145,7 +160,9 @@ std::string TParameter::HeaderLine(std::string_view sep) {
     return line;
 }
 
-double TFrachten::ConcNH3(double pKaRun) const { return NH3Load(pKaRun) * Reciprocal(Q); }
+double TFrachten::ConcNH3(double pKaRun) const {
+    return NH3Load(pKaRun) * Reciprocal(Q);
+}
 
 void TFrachten::AddTo(TFrachten& dst) const {
     TParameter::AddTo(dst);

@@ -71,7 +71,9 @@ const TSpenden& SeriesOf(TCadShape* root) {
                                                          : kNoSeries;
 }
 
-TCadShape* RootOf(const TCadShape& shape) { return shape.Model ? shape.Model->Root() : nullptr; }
+TCadShape* RootOf(const TCadShape& shape) {
+    return shape.Model ? shape.Model->Root() : nullptr;
+}
 } // namespace
 
 void SummarizeShape(TCadShape& shape, const TSpenden& series) {
@@ -98,8 +100,7 @@ void SummarizeShape(TCadShape& shape, const TSpenden& series) {
             else if (k == ElementKind::Connector)
                 le->AddSummaryTo(acc, series);
         }
-        if (l->GEW() == &shape || k == ElementKind::DischargePoint ||
-            k == ElementKind::Connector) {
+        if (l->GEW() == &shape || k == ElementKind::DischargePoint || k == ElementKind::Connector) {
             acc.Summary.SumAEM3 += le->Summary.SumAEM3;
             acc.Summary.SumAuM3 += le->Summary.SumAuM3;
         }

@@ -1,5 +1,6 @@
 #include "core/overflow_structures.h"
 
+#include "core/number_format.h"
 #include "core/reciprocal.h"
 #include "core/run_context.h"
 #include "core/settlement_area.h"
@@ -13,38 +14,6 @@
 namespace quelmo {
 
 namespace {
-
-// The shortest general form of a number: up to 15 significant digits, decimal comma, scientific
-// ("1,5E-7") when the decimal exponent is below -5 or at least 15.
-std::string FormatGeneral(double value) {
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value < 0.0 ? "-INF" : "INF";
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-    const std::string text = buffer;
-    const std::size_t e = text.find('e');
-    std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
-    const int exponent = std::atoi(text.c_str() + e + 1);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-    if (digits == "0")
-        return "0";
-    std::string out = value < 0.0 ? "-" : "";
-    if (exponent < -5 || exponent >= 15) {
-        out += digits[0];
-        if (digits.size() > 1)
-            out += ',' + digits.substr(1);
-        return out + 'E' + std::to_string(exponent);
-    }
-    if (exponent < 0)
-        return out + "0," + std::string(std::size_t(-exponent - 1), '0') + digits;
-    const std::size_t integerDigits = std::size_t(exponent) + 1;
-    if (digits.size() <= integerDigits)
-        return out + digits + std::string(integerDigits - digits.size(), '0');
-    return out + digits.substr(0, integerDigits) + ',' + digits.substr(integerDigits);
-}
 
 std::string Join(std::initializer_list<std::string> items, std::string_view sep) {
     std::string line;

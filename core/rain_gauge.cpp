@@ -13,7 +13,9 @@ std::string TREG::ExportHeader(std::string_view sep) const {
     return "ELEMENT" + std::string(sep) + "Datei";
 }
 
-std::string TREG::ExportValues(std::string_view) const { return FileName; }
+std::string TREG::ExportValues(std::string_view) const {
+    return FileName;
+}
 
 void TREG::AssignFrom(const TElement& src) {
     TElement::AssignFrom(src);

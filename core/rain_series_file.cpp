@@ -110,7 +110,6 @@ bool IsEndMarker(std::string_view line, char layout) {
 
 } // namespace
 
-
 TRainSeriesFile::TRainSeriesFile() : streamBuffer_(kStreamBufferBytes) {
     current_.reserve(kMaxLineLength + 2);
     next_.reserve(kMaxLineLength + 2);

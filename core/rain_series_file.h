@@ -10,7 +10,6 @@
 
 namespace quelmo {
 
-
 // A rain series file ("*.REG", L or M layout) read line by line as a rain gauge steps through a
 // run; holds the header and the twelve slot values of the current line.
 class TRainSeriesFile {

@@ -1,5 +1,7 @@
 #include "core/settlement_area.h"
 
+#include "core/number_format.h"
+
 #include "core/run_context.h"
 #include "core/text_utils.h"
 #include "core/water_chemistry.h"
@@ -17,14 +19,7 @@ using RowValue = TNET::RowValue;
 
 // Numbers of the parameter export in their shortest general form with a decimal comma.
 std::string ExportNumber(double x) {
-    std::array<char, 32> buf{};
-    const auto res =
-        std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::general, 15);
-    std::string text(buf.data(), res.ptr);
-    for (char& c : text)
-        if (c == '.')
-            c = ',';
-    return text;
+    return FormatGeneral(x);
 }
 
 std::string ExportDate(DateTime t) {

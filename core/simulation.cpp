@@ -40,10 +40,16 @@ std::string Percent(double value, double grossRain) {
     return FormatFloat("##0.00", value * Reciprocal(grossRain) * 100.0) + " %";
 }
 
-std::string Cbm(double value) { return FormatFloat(kBalanceMask, value) + " cbm"; }
+std::string Cbm(double value) {
+    return FormatFloat(kBalanceMask, value) + " cbm";
+}
 
-TKEZ& AsCatchment(TElement* e) { return *static_cast<TKEZ*>(e); }
-TBauwerk& AsStructure(TElement* e) { return *static_cast<TBauwerk*>(e); }
+TKEZ& AsCatchment(TElement* e) {
+    return *static_cast<TKEZ*>(e);
+}
+TBauwerk& AsStructure(TElement* e) {
+    return *static_cast<TBauwerk*>(e);
+}
 } // namespace
 
 TSimulation::TSimulation(TCadShape* root, RunOutput& output, RunObserver* observer)
@@ -65,7 +71,8 @@ TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, Da
             g->File.Close();
         WriteAbortRows();
         if (observer_)
-            observer_->Notify("Der Systemaufbau ist fehlerhaft\nDer Simulationslauf wird abgebrochen");
+            observer_->Notify(
+                "Der Systemaufbau ist fehlerhaft\nDer Simulationslauf wird abgebrochen");
         return Outcome::ChecksFailed;
     }
     ChooseTimeStep();
@@ -293,8 +300,8 @@ void TSimulation::StepClimate() {
     const double twoPi = 2.0 * std::numbers::pi;
     AirTempStep = AirTemp;
     WaterTemp = WaterTempDay * (1.0 - 0.13 * std::cos((hour - 5) * twoPi / 24.0));
-    PETStep = PETDay * (1.0 - 0.9 * std::cos((hour - 2.5) * twoPi / 24.0)) / 24.0 / 60.0 *
-              StepMinutes;
+    PETStep =
+        PETDay * (1.0 - 0.9 * std::cos((hour - 2.5) * twoPi / 24.0)) / 24.0 / 60.0 * StepMinutes;
     const TElement* root = root_->Element();
     const double elevation = root && root->Kind() == ElementKind::SettlementArea
                                  ? static_cast<const TNET*>(root)->Elevation
@@ -363,8 +370,7 @@ void TSimulation::EventLogic() {
         EventWet = true;
         LastWet = Time;
     }
-    if (!RainFlag && EventOpen && !WetFlag &&
-        timeMs_ - ToMilliseconds(LastRain) > kEventGapMs) {
+    if (!RainFlag && EventOpen && !WetFlag && timeMs_ - ToMilliseconds(LastRain) > kEventGapMs) {
         EventOpen = false;
         if (EventWet)
             RecordEvent();

@@ -1,8 +1,8 @@
 #pragma once
 // The element classes, the network walks and the run context.
 #include "core/catchment.h"
-#include "core/dry_weather_patterns.h"
 #include "core/connector.h"
+#include "core/dry_weather_patterns.h"
 #include "core/element.h"
 #include "core/element_factory.h"
 #include "core/measure.h"

@@ -10,9 +10,13 @@ double O2Saturation(double T, double h) {
            std::exp(-h / 7991.0185);
 }
 
-double PKaNH4(double T) { return 0.09018 + 2729.92 / (T + 273.2); }
+double PKaNH4(double T) {
+    return 0.09018 + 2729.92 / (T + 273.2);
+}
 
-double TICFromPH(double pH, double alk) { return alk * (std::pow(10.0, -pH) / std::pow(10.0, -6.3) + 1.0); }
+double TICFromPH(double pH, double alk) {
+    return alk * (std::pow(10.0, -pH) / std::pow(10.0, -6.3) + 1.0);
+}
 
 double PotentialEvaporation(int J, double T, double lat) {
     const double phi = lat / 57.3;

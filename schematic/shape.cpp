@@ -34,7 +34,9 @@ void TCadShape::Relink(TCadShape*& slot, TCadShape* target) {
     slot = target;
 }
 
-void TCadShape::SetParent(TCadShape* target) { Relink(parent_, target); }
+void TCadShape::SetParent(TCadShape* target) {
+    Relink(parent_, target);
+}
 
 void TCadShape::SetKUE(TCadShape* target) {
     if (target != this)
@@ -46,8 +48,12 @@ void TCadShape::SetGEW(TCadShape* target) {
         Relink(gew_, target);
 }
 
-void TCadShape::ClearKUE() { Relink(kue_, nullptr); }
-void TCadShape::ClearGEW() { Relink(gew_, nullptr); }
+void TCadShape::ClearKUE() {
+    Relink(kue_, nullptr);
+}
+void TCadShape::ClearGEW() {
+    Relink(gew_, nullptr);
+}
 
 void TCadShape::ReleaseUpstream() {
     TCadShape* root = Model ? Model->Root() : nullptr;

@@ -1,5 +1,6 @@
 #include "verification/overflow_verification.h"
 
+#include "core/number_format.h"
 #include "core/reciprocal.h"
 #include "core/settlement_area.h"
 
@@ -11,42 +12,6 @@
 namespace quelmo {
 
 namespace {
-
-// Writes value after a mask of '#' and '0' digits with an optional ',' for thousands grouping
-// and a '.' before the decimals, in the German form (decimal comma, thousands point).
-std::string FormatFloat(std::string_view mask, double value) {
-    const std::size_t point = mask.find('.');
-    const std::string_view integerMask = mask.substr(0, point);
-    const std::string_view decimalMask =
-        point == std::string_view::npos ? std::string_view() : mask.substr(point + 1);
-    const int decimals = int(decimalMask.size());
-    const int minDecimals = int(decimalMask.find_last_of('0') + 1);
-    const int minIntegerDigits = int(std::count(integerMask.begin(), integerMask.end(), '0'));
-    const bool grouping = integerMask.find(',') != std::string_view::npos;
-
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::fabs(value));
-    std::string digits = buffer;
-    const std::size_t dot = digits.find('.');
-    std::string integer = digits.substr(0, dot);
-    std::string fraction = dot == std::string::npos ? std::string() : digits.substr(dot + 1);
-    while (int(fraction.size()) > minDecimals && fraction.back() == '0')
-        fraction.pop_back();
-    if (integer == "0" && minIntegerDigits == 0 && !fraction.empty())
-        integer.clear();
-    if (int(integer.size()) < minIntegerDigits)
-        integer.insert(0, std::size_t(minIntegerDigits) - integer.size(), '0');
-    if (grouping)
-        for (int i = int(integer.size()) - 3; i > 0; i -= 3)
-            integer.insert(std::size_t(i), 1, '.');
-
-    const bool zero = (integer + fraction).find_first_not_of("0.") == std::string::npos;
-    std::string out = value < 0.0 && !zero ? "-" : "";
-    out += integer;
-    if (!fraction.empty())
-        out += ',' + fraction;
-    return out;
-}
 
 constexpr std::string_view kTwoDecimals = "###,##0.00";
 constexpr std::string_view kFourDecimals = "###,##0.0000";

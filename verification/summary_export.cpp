@@ -1,5 +1,7 @@
 #include "verification/summary_export.h"
 
+#include "core/number_format.h"
+
 #include "core/network.h"
 #include "schematic/shape.h"
 
@@ -14,14 +16,7 @@ constexpr char kSeparator = '\t';
 
 // Numbers of the summary list in their shortest general form with a decimal comma.
 std::string ExportNumber(double x) {
-    std::array<char, 32> buf{};
-    const auto res =
-        std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::general, 15);
-    std::string text(buf.data(), res.ptr);
-    for (char& c : text)
-        if (c == '.')
-            c = ',';
-    return text;
+    return FormatGeneral(x);
 }
 
 } // namespace

@@ -493,9 +493,9 @@ TEST(TKEZ, ExportHeaderAndValues) {
               "ELEMENT;CH BSB5;CH NH4-N;CH AFS;CH CSB;CH pH;CH ALK;CG BSB5;CG NH4-N;CG AFS;"
               "CG CSB;CG pH;CG ALK;NGM;ED;WS;QG;AG;BG;QF;PQRT24;X;PSIa;PSIe;AE;TF;B;QR1;"
               "SW-GANGL.;FW-GANGL.;n;k;MV;BV");
-    // "PSIe" carries the peak coefficient 0.52, not the parameter 0.9.
-    EXPECT_EQ(c->ExportValues(";"), "500;90;200;1000;7.4;2.8;500;90;250;600;7.4;2.8;2;20.5;150;"
-                                    "0.1;8;220;0.2;0;12;0.3;0.52;10;10;50;0;1;0;3;0;-1;0.3");
+    // "PSIe" carries the peak coefficient 0,52, not the parameter 0,9; German decimal comma.
+    EXPECT_EQ(c->ExportValues(";"), "500;90;200;1000;7,4;2,8;500;90;250;600;7,4;2,8;2;20,5;150;"
+                                    "0,1;8;220;0,2;0;12;0,3;0,52;10;10;50;0;1;0;3;0;-1;0,3");
 }
 
 TEST(TKEZ, TableRowFollowsTheColumnList) {
