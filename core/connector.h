@@ -2,7 +2,16 @@
 
 #include "core/element.h"
 
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
 namespace quelmo {
+
+// Columns of a connector's row in the project's connector table, in table order; both the writer
+// and the reader of that table use this list.
+inline constexpr std::array<std::string_view, 2> kConnectorTableColumns = {"ID", "TF"};
 
 // A transport element that delays everything by a flow time.
 class TCON : public TElement {
@@ -11,6 +20,29 @@ public:
     std::string_view TypeCode() const override { return "CON"; }
 
     double TF = 0.0; // flow time, minutes
+
+    void SetFlowTime(double minutes) { TF = minutes; }
+    // Builds the delay line for the run's step: TF / StepMinutes steps, rounded half to even.
+    // Water still in the current vector goes to the follower first.
+    void ResetDelay(const RunContext& run);
+    // Steps of delay of the line built by ResetDelay.
+    std::size_t DelaySteps() const { return delay_.size(); }
+    // Rain water in transit, m³: part of the run's volume balance.
+    double DelayedStormVolume() const;
+
+    void Summarize(const TElement& acc) override;
+    void Step(RunContext& run) override;
+    std::string ExportHeader(std::string_view sep) const override;
+    std::string ExportValues(std::string_view sep) const override;
+    void AssignFrom(const TElement& src) override;
+    // Empties the delay line; ResetDelay rebuilds it once the step is known.
+    void ResetForRun() override;
+
+private:
+    // Ring of the vectors in transit; oldest_ indexes the one that leaves next. Its size is fixed
+    // for the run, so a step only exchanges vectors.
+    std::vector<TFrachten> delay_;
+    std::size_t oldest_ = 0;
 };
 
 } // namespace quelmo

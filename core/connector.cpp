@@ -1,0 +1,75 @@
+#include "core/connector.h"
+
+#include "core/date_time.h"
+#include "core/number_format.h"
+#include "core/reciprocal.h"
+#include "core/run_context.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace quelmo {
+
+void TCON::ResetDelay(const RunContext& run) {
+    if (State.Current.Q > 0.0) {
+        if (TElement* follower = followerTarget_ ? followerTarget_ : Follower())
+            State.Current.AccumulateInto(follower->State.Current);
+        State.Current.Clear();
+    }
+    const int64_t n = RoundHalfEven(TF * Reciprocal(run.StepMinutes));
+    delay_.clear();
+    oldest_ = 0;
+    if (TF > 0.0 && n > 0)
+        delay_.assign(std::size_t(n), TFrachten());
+}
+
+double TCON::DelayedStormVolume() const {
+    double sum = 0.0;
+    for (const TFrachten& v : delay_)
+        sum += v.StormVolume;
+    return sum;
+}
+
+void TCON::Summarize(const TElement& acc) {
+    TElement::Summarize(acc);
+    Summary.TF += TF;
+    Summary.LTF += TF;
+    Summary.Au = acc.Summary.Au;
+    Summary.SumAEM3 = acc.Summary.SumAEM3;
+    Summary.SumAuM3 = acc.Summary.SumAuM3;
+}
+
+void TCON::Step(RunContext& run) {
+    if (!delay_.empty()) {
+        // The inflow takes the oldest vector's place in the ring and the oldest leaves.
+        std::swap(State.Current, delay_[oldest_]);
+        oldest_ = oldest_ + 1 == delay_.size() ? 0 : oldest_ + 1;
+    }
+    StepBase(run);
+}
+
+std::string TCON::ExportHeader(std::string_view sep) const {
+    std::string line = "ELEMENT";
+    line += sep;
+    line += "TF";
+    return line;
+}
+
+std::string TCON::ExportValues(std::string_view) const {
+    return FormatGeneral(TF);
+}
+
+void TCON::AssignFrom(const TElement& src) {
+    TElement::AssignFrom(src);
+    if (&src == this || src.Kind() != ElementKind::Connector)
+        return;
+    TF = static_cast<const TCON&>(src).TF;
+}
+
+void TCON::ResetForRun() {
+    TElement::ResetForRun();
+    delay_.clear();
+    oldest_ = 0;
+}
+
+} // namespace quelmo
