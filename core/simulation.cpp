@@ -1,6 +1,7 @@
 #include "core/simulation.h"
 
 #include "core/catchment.h"
+#include "core/connector.h"
 #include "core/date_format.h"
 #include "core/number_format.h"
 #include "core/rain_gauge.h"
@@ -76,6 +77,9 @@ TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, Da
         return Outcome::ChecksFailed;
     }
     ChooseTimeStep();
+    for (TElement* e : Elements)
+        if (e->Kind() == ElementKind::Connector)
+            static_cast<TCON*>(e)->ResetDelay(*this);
 
     TElement* rootElement = root_->Element();
     for (TElement* e : Elements) {
@@ -478,6 +482,8 @@ TSimulation::Content TSimulation::MeasureContent() const {
             c.storage += kez.CascadeContent();
         } else if (IsStructureKind(k)) {
             c.storage += AsStructure(e).Storage.Current.StormVolume;
+        } else if (k == ElementKind::Connector) {
+            c.storage += static_cast<const TCON*>(e)->DelayedStormVolume();
         }
     }
     return c;
