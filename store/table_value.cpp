@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -36,7 +37,10 @@ std::string GermanNumber(double value) {
 }
 
 std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    std::string quoted(1, '\'');
+    quoted += text;
+    quoted += '\'';
+    return quoted;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -72,11 +76,11 @@ std::optional<bool> ParseBooleanText(std::string_view text) {
     return std::nullopt;
 }
 
-void CheckText(const FieldDef& field, const std::string& text) {
+void CheckText(const FieldDef& field, std::string_view text) {
     const long length = Utf8Length(text);
     if (length < 0)
         Refuse(field, "der Text ist kein gültiges UTF-8.");
-    if (text.find('\0') != std::string::npos)
+    if (text.find('\0') != std::string_view::npos)
         Refuse(field, "der Text enthält ein Nullzeichen.");
     if (field.kind == FieldKind::String && length > field.size)
         Refuse(field, "der Text ist mit " + std::to_string(length) +
@@ -96,6 +100,79 @@ int32_t CheckedInteger(const FieldDef& field, double number) {
 }
 
 } // namespace
+
+TableValue::TableValue(std::string_view text) {
+    SetText(text);
+}
+
+void TableValue::SetText(std::string_view text) {
+    const size_t length = text.size();
+    char* buffer = new char[sizeof length + length];
+    std::memcpy(buffer, &length, sizeof length);
+    if (length > 0)
+        std::memcpy(buffer + sizeof length, text.data(), length);
+    payload_.text = buffer;
+    tag_ = Tag::String;
+}
+
+TableValue::TableValue(const TableValue& other) {
+    if (other.tag_ == Tag::String) {
+        SetText(other.String());
+    } else {
+        tag_ = other.tag_;
+        payload_ = other.payload_;
+    }
+}
+
+TableValue::TableValue(TableValue&& other) noexcept : tag_(other.tag_), payload_(other.payload_) {
+    other.tag_ = Tag::Null;
+}
+
+TableValue& TableValue::operator=(const TableValue& other) {
+    if (this != &other)
+        *this = TableValue(other);
+    return *this;
+}
+
+TableValue& TableValue::operator=(TableValue&& other) noexcept {
+    if (this != &other) {
+        Release();
+        tag_ = other.tag_;
+        payload_ = other.payload_;
+        other.tag_ = Tag::Null;
+    }
+    return *this;
+}
+
+void TableValue::Release() noexcept {
+    if (tag_ == Tag::String)
+        delete[] payload_.text;
+    tag_ = Tag::Null;
+}
+
+std::string_view TableValue::String() const {
+    size_t length = 0;
+    std::memcpy(&length, payload_.text, sizeof length);
+    return {payload_.text + sizeof length, length};
+}
+
+bool TableValue::operator==(const TableValue& other) const {
+    if (tag_ != other.tag_)
+        return false;
+    switch (tag_) {
+    case Tag::Null:
+        return true;
+    case Tag::String:
+        return String() == other.String();
+    case Tag::Integer:
+        return Integer() == other.Integer();
+    case Tag::Float:
+        return Float() == other.Float();
+    case Tag::Boolean:
+        return Boolean() == other.Boolean();
+    }
+    return false;
+}
 
 std::string FormatFloatShortest(double value) {
     char buffer[64];
@@ -247,7 +324,7 @@ std::string ValueText(const FieldDef& field, const TableValue& stored) {
     if (stored.IsNull())
         return {};
     if (stored.IsString())
-        return stored.String();
+        return std::string(stored.String());
     if (stored.IsInteger())
         return std::to_string(stored.Integer());
     if (stored.IsBoolean())

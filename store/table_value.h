@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "core/date_time.h"
 #include "store/field_def.h"
@@ -12,36 +11,51 @@
 namespace quelmo {
 
 // A typed, nullable cell value. Dates and date-times are day counts held as Float; memos and
-// strings are UTF-8 text; nested rows are not values (the record holds them).
+// strings are UTF-8 text; nested rows are not values (the record holds them). Sixteen bytes,
+// text on the heap, since result tables hold millions of cells.
 class TableValue {
 public:
-    using Storage = std::variant<std::monostate, std::string, int32_t, double, bool>;
+    TableValue() noexcept {}
+    TableValue(const char* text) : TableValue(std::string_view(text)) {}
+    TableValue(const std::string& text) : TableValue(std::string_view(text)) {}
+    TableValue(std::string_view text);
+    TableValue(int32_t number) noexcept : tag_(Tag::Integer) { payload_.integer = number; }
+    TableValue(double number) noexcept : tag_(Tag::Float) { payload_.number = number; }
+    TableValue(bool flag) noexcept : tag_(Tag::Boolean) { payload_.flag = flag; }
+    TableValue(const TableValue& other);
+    TableValue(TableValue&& other) noexcept;
+    TableValue& operator=(const TableValue& other);
+    TableValue& operator=(TableValue&& other) noexcept;
+    ~TableValue() { Release(); }
 
-    TableValue() = default;
-    TableValue(const char* text) : value_(std::string(text)) {}
-    TableValue(std::string text) : value_(std::move(text)) {}
-    TableValue(std::string_view text) : value_(std::string(text)) {}
-    TableValue(int32_t number) : value_(number) {}
-    TableValue(double number) : value_(number) {}
-    TableValue(bool flag) : value_(flag) {}
-
-    bool IsNull() const { return value_.index() == 0; }
-    bool IsString() const { return value_.index() == 1; }
-    bool IsInteger() const { return value_.index() == 2; }
-    bool IsFloat() const { return value_.index() == 3; }
-    bool IsBoolean() const { return value_.index() == 4; }
+    bool IsNull() const { return tag_ == Tag::Null; }
+    bool IsString() const { return tag_ == Tag::String; }
+    bool IsInteger() const { return tag_ == Tag::Integer; }
+    bool IsFloat() const { return tag_ == Tag::Float; }
+    bool IsBoolean() const { return tag_ == Tag::Boolean; }
 
     // Unchecked access; the caller knows the alternative from the field kind.
-    const std::string& String() const { return *std::get_if<std::string>(&value_); }
-    int32_t Integer() const { return *std::get_if<int32_t>(&value_); }
-    double Float() const { return *std::get_if<double>(&value_); }
-    bool Boolean() const { return *std::get_if<bool>(&value_); }
+    std::string_view String() const;
+    int32_t Integer() const { return payload_.integer; }
+    double Float() const { return payload_.number; }
+    bool Boolean() const { return payload_.flag; }
 
-    const Storage& Raw() const { return value_; }
-    bool operator==(const TableValue& other) const = default;
+    // Same alternative and value (doubles compare with ==).
+    bool operator==(const TableValue& other) const;
 
 private:
-    Storage value_;
+    enum class Tag : unsigned char { Null, String, Integer, Float, Boolean };
+    union Payload {
+        char* text; // size_t length, then the bytes
+        int32_t integer;
+        double number;
+        bool flag;
+    };
+    void SetText(std::string_view text);
+    void Release() noexcept;
+
+    Tag tag_ = Tag::Null;
+    Payload payload_{};
 };
 
 // Converts a value to the form a field stores (Integer fields hold int32_t, Float, Date and
