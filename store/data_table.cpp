@@ -70,6 +70,13 @@ int32_t TableField::AsInteger() const {
 bool TableField::AsBoolean() const {
     return ValueAsBoolean(Def(), Value());
 }
+DateTime TableField::AsDateTime() const {
+    const TableValue& v = Value();
+    if (v.IsString())
+        if (const auto t = ParseGermanDateTime(v.String()))
+            return *t;
+    return ValueAsFloat(Def(), v);
+}
 void TableField::SetValue(TableValue value) {
     table_->SetValue(index_, std::move(value));
 }
@@ -137,7 +144,7 @@ void TDataTable::CreateDataSet() {
 }
 
 void TDataTable::Open() {
-    if (parent_ || (ownRows_ && !active_)) {
+    if (parent_) {
         active_ = true;
         Rebind();
         Changed(TableEvent::DataSetChanged);
@@ -198,7 +205,9 @@ bool TDataTable::LoadFromFile(const std::filesystem::path& path, std::string& er
     return true;
 }
 
-bool TDataTable::SaveToFile(const std::filesystem::path& path, std::string& error) const {
+bool TDataTable::SaveToFile(const std::filesystem::path& path, std::string& error) {
+    if (Active())
+        Post();
     return WriteDataPacket(*this, path, error);
 }
 
@@ -212,11 +221,14 @@ void TDataTable::Adopt(std::shared_ptr<TableSchema> schema, std::unique_ptr<Reco
         Fail("eine Untertabelle übernimmt keine eigenen Datensätze.");
     if (Active())
         Cancel();
+    const bool newFields = schema != schema_;
     schema_ = std::move(schema);
     schema_->SetFrozen(true);
     ownRows_ = std::shared_ptr<RecordList>(records.release());
     active_ = true;
     Rebind();
+    if (newFields)
+        RelinkDependents();
     ResolveNames();
     Changed(TableEvent::DataSetChanged);
 }
@@ -225,7 +237,7 @@ void TDataTable::Adopt(std::shared_ptr<TableSchema> schema, std::unique_ptr<Reco
 
 void TDataTable::Rebind() const {
     if (parent_) {
-        TableRecord* host = parent_->Current();
+        TableRecord* host = active_ ? parent_->Current() : nullptr;
         list_ = host ? host->children[size_t(parentSlot_)].get() : nullptr;
         parentSerial_ = host ? host->serial : 0;
     } else {
@@ -242,10 +254,10 @@ void TDataTable::Rebind() const {
 
 void TDataTable::Sync() const {
     if (parent_) {
-        const TableRecord* host = parent_->Current();
+        const TableRecord* host = active_ ? parent_->Current() : nullptr;
         const uint64_t serial = host ? host->serial : 0;
         const RecordList* list = host ? host->children[size_t(parentSlot_)].get() : nullptr;
-        if (serial != parentSerial_ || list != list_ || !active_) {
+        if (serial != parentSerial_ || list != list_) {
             Rebind();
             return;
         }
@@ -787,6 +799,32 @@ void TDataTable::ResolveNames() {
 
 // --- Linked tables
 
+// After this table's fields were replaced, tables linked to it find their fields again by name
+// or are unlinked.
+void TDataTable::RelinkDependents() {
+    const std::vector<TDataTable*> dependents = dependents_;
+    for (TDataTable* d : dependents) {
+        if (d->parent_ == this) {
+            const int index = FieldIndex(d->parentField_);
+            if (index >= 0 && schema_->Field(index).kind == FieldKind::Nested) {
+                d->SetDataSetField(*this, d->parentField_);
+            } else {
+                std::erase(dependents_, d);
+                d->SourceGone(this);
+            }
+        } else if (d->master_ == this) {
+            const int id = FieldIndex("ID");
+            if (id >= 0 && schema_->Field(id).kind == FieldKind::Integer) {
+                d->masterIdField_ = id;
+                d->Rebind();
+            } else {
+                std::erase(dependents_, d);
+                d->SourceGone(this);
+            }
+        }
+    }
+}
+
 void TDataTable::CheckNoCycle(const TDataTable* source) const {
     for (const TDataTable* t = source; t; t = t->parent_ ? t->parent_ : t->master_)
         if (t == this)
@@ -850,9 +888,11 @@ void TDataTable::SetDataSetField(TDataTable& parent, std::string_view nestedFiel
     ownRows_.reset();
     parent_ = &parent;
     parentSlot_ = parent.Schema().NestedSlot(index);
+    parentField_ = parent.Schema().Field(index).name;
     parent.dependents_.push_back(this);
     active_ = true;
     Rebind();
+    RelinkDependents();
     ResolveNames();
     Changed(TableEvent::DataSetChanged);
 }
@@ -873,12 +913,14 @@ void TDataTable::CloneCursor(TDataTable& source) {
         ownRows_.reset();
         parent_ = source.parent_;
         parentSlot_ = source.parentSlot_;
+        parentField_ = source.parentField_;
         parent_->dependents_.push_back(this);
     } else {
         ownRows_ = source.ownRows_;
     }
     active_ = source.active_;
     Rebind();
+    RelinkDependents();
     Changed(TableEvent::DataSetChanged);
 }
 

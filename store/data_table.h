@@ -49,7 +49,7 @@ public:
     double AsFloat() const;
     int32_t AsInteger() const;
     bool AsBoolean() const;
-    DateTime AsDateTime() const { return AsFloat(); }
+    DateTime AsDateTime() const;
 
     // Need the table in edit or insert state; throw std::runtime_error (naming the field) for a
     // value the field cannot take, leaving the stored value unchanged.
@@ -96,8 +96,8 @@ public:
     void CreateDataSet();
     void SetFileName(std::filesystem::path fileName) { fileName_ = std::move(fileName); }
     const std::filesystem::path& FileName() const { return fileName_; }
-    // Loads FileName (throws with the reader's message when that fails); a nested table or
-    // clone just becomes active again.
+    // Loads FileName (throws with the reader's message when that fails); a nested table just
+    // becomes active again.
     void Open();
     // Discards an open edit and, for a table owning its records, the records.
     void Close();
@@ -107,8 +107,9 @@ public:
     // file's fields; otherwise columns are matched by name (missing ones stay null, extra ones
     // are ignored). False with a German message naming the file when reading fails.
     bool LoadFromFile(const std::filesystem::path& path, std::string& error);
-    // Writes all records (whatever filter and order show) as an XML data packet.
-    bool SaveToFile(const std::filesystem::path& path, std::string& error) const;
+    // Posts an open edit, then writes all records (whatever filter and order show) as an XML
+    // data packet.
+    bool SaveToFile(const std::filesystem::path& path, std::string& error);
 
     // --- Cursor (moving posts an open edit first)
     void First();
@@ -210,6 +211,7 @@ private:
     void Detach();
     void SourceGone(const TDataTable* source);
     void ResolveNames();
+    void RelinkDependents();
     [[noreturn]] void Fail(const std::string& what) const;
 
     std::string name_;
@@ -220,6 +222,7 @@ private:
 
     TDataTable* parent_ = nullptr; // nested: the table whose current record holds our rows
     int parentSlot_ = -1;
+    std::string parentField_;
     TDataTable* master_ = nullptr;
     int idField_ = -1;
     int masterIdField_ = -1;

@@ -123,7 +123,7 @@ private:
             value = CoerceToField(field, TableValue(text));
             if (value.IsBoolean())
                 return true;
-            return Fail("'' ist kein Wahrheitswert für das Feld '" + field.name + "'");
+            return Fail("'" + text + "' ist kein Wahrheitswert für das Feld '" + field.name + "'");
         case FieldKind::Date:
         case FieldKind::DateTime:
             if (const auto t = ParseGermanDateTime(text)) {

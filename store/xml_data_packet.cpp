@@ -234,7 +234,7 @@ private:
         for (const auto& row : rows.rows) {
             Indent(depth);
             out_ += '<';
-            out_ += rowName;
+            AppendAttributeText(out_, rowName);
             bool hasChildren = false;
             for (int i = 0; i < schema.FieldCount(); ++i) {
                 const FieldDef& field = schema.Field(i);
@@ -266,15 +266,21 @@ private:
                 if (!child || child->rows.empty())
                     continue;
                 Indent(depth + 1);
-                out_ += '<' + field.name + ">\n";
+                out_ += '<';
+                AppendAttributeText(out_, field.name);
+                out_ += ">\n";
                 if (!WriteRows(*field.nested, *child, "ROW" + field.name, depth + 2,
                                table + "." + field.name))
                     return false;
                 Indent(depth + 1);
-                out_ += "</" + field.name + ">\n";
+                out_ += "</";
+                AppendAttributeText(out_, field.name);
+                out_ += ">\n";
             }
             Indent(depth);
-            out_ += "</" + rowName + ">\n";
+            out_ += "</";
+            AppendAttributeText(out_, rowName);
+            out_ += ">\n";
         }
         return true;
     }
@@ -342,8 +348,8 @@ void ReadFields(const pugi::xml_node& fields, TableSchema& schema, int depth) {
         if (std::string_view(node.name()) != "FIELD")
             Fault(node, "unerwartetes Element <" + std::string(node.name()) + "> in <FIELDS>");
         const std::string name = node.attribute("attrname").value();
-        if (name.empty())
-            Fault(node, "ein Feld hat keinen Namen (attrname)");
+        if (name.empty() || Utf8Length(name) < 0)
+            Fault(node, "ein Feld hat keinen gültigen Namen (attrname)");
         const std::string_view type = node.attribute("fieldtype").value();
         FieldDef def;
         def.name = name;
@@ -522,22 +528,33 @@ private:
     }
 };
 
-// A character reference to U+0000 would silently cut the text at that point.
-std::optional<size_t> FindNullReference(std::string_view text) {
+// The parser would cut a text at a reference to U+0000 (also one that wraps around to 0) and
+// write surrogates or numbers beyond U+10FFFF as malformed UTF-8, so such references are refused.
+std::optional<size_t> FindBadReference(std::string_view text) {
     for (size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
         size_t i = at + 2;
         const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
         if (hex)
             ++i;
+        const unsigned base = hex ? 16 : 10;
+        uint64_t value = 0;
         bool digits = false;
-        bool nonZero = false;
-        for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
-            if (!hex && !std::isdigit(static_cast<unsigned char>(text[i])))
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            unsigned digit = 0;
+            if (c >= '0' && c <= '9')
+                digit = unsigned(c - '0');
+            else if (hex && c >= 'a' && c <= 'f')
+                digit = unsigned(c - 'a' + 10);
+            else if (hex && c >= 'A' && c <= 'F')
+                digit = unsigned(c - 'A' + 10);
+            else
                 break;
             digits = true;
-            nonZero = nonZero || text[i] != '0';
+            value = std::min<uint64_t>(value * base + digit, 0x110000);
         }
-        if (digits && !nonZero && i < text.size() && text[i] == ';')
+        if (digits && i < text.size() && text[i] == ';' &&
+            (value == 0 || value >= 0x110000 || (value >= 0xD800 && value <= 0xDFFF)))
             return at;
     }
     return std::nullopt;
@@ -570,8 +587,10 @@ std::optional<DataPacket> ParseDataPacket(std::string_view bytes, const std::str
         error = Located(sourceName, text, ptrdiff_t(nul), "die Datei enthält ein Nullbyte");
         return std::nullopt;
     }
-    if (const auto at = FindNullReference(text)) {
-        error = Located(sourceName, text, ptrdiff_t(*at), "Verweis auf das Nullzeichen");
+    if (const auto at = FindBadReference(text)) {
+        error = Located(sourceName, text, ptrdiff_t(*at),
+                        "Verweis auf ein ungültiges Zeichen (Nullzeichen, Ersatzzeichen oder "
+                        "jenseits von U+10FFFF)");
         return std::nullopt;
     }
 

@@ -84,14 +84,14 @@ protected:
         TableSchema& middle = s.AddNested("SHP");
         middle.AddString("Typ", 3);
         middle.AddFloat("Länge");
-        TableSchema& bottom = middle.AddNested("HYD");
+        TableSchema& bottom = middle.AddNested("HYDÄ");
         bottom.AddString("Text", 64);
         bottom.AddInteger("N");
         bottom.AddDateTime("T");
         bottom.AddMemo("Script");
         top.CreateDataSet();
         shp.SetDataSetField(top, "SHP");
-        hyd.SetDataSetField(shp, "HYD");
+        hyd.SetDataSetField(shp, "hydä");
 
         top.AppendRecord({"Größe \"Süd\" & 'Nord' <1> €", std::numeric_limits<int32_t>::min(), 0.1,
                           true, "Zeile 1\r\nZeile\t2\\n\x01 \u2192 \U0001F600 \u0080\u0081",
@@ -127,6 +127,12 @@ TEST_F(EveryKindNested, RoundTripGivesEqualTablesAndAByteIdenticalSecondSave) {
     ExpectSameRows(top.Schema(), top.Records(), back->Schema(), back->Records(), "MOD");
     ASSERT_TRUE(WriteDataPacket(*back, second, error)) << error;
     EXPECT_EQ(ReadBytes(first), ReadBytes(second));
+
+    shp.SetDataSetField(*back, "SHP"); // hyd follows to the read table's fields by name
+    back->First();
+    shp.First();
+    EXPECT_EQ(hyd.FieldByName("Text").AsString(), "Straße\\Weg");
+    EXPECT_EQ(hyd.RecordCount(), 2);
 
     const std::string bytes = ReadBytes(first);
     EXPECT_TRUE(bytes.starts_with("<?xml version=\"1.0\" standalone=\"yes\"?>\n"));
@@ -334,6 +340,9 @@ TEST(DataPacketReader, MalformedInputFailsWithOneErrorNamingFileAndFault) {
         {rows("<ROW T=\"20030101T24:00:00000\"/>"), "kein Zeitpunkt"},
         {rows("<ROW Name=\"zulang\"/>"), "länger als 4 Zeichen"},
         {rows("<ROW Name=\"a&#0;b\"/>"), "Nullzeichen"},
+        {rows("<ROW Name=\"a&#4294967296;b\"/>"), "ungültiges Zeichen"},
+        {rows("<ROW Name=\"&#xD800;\"/>"), "ungültiges Zeichen"},
+        {rows("<ROW Name=\"&#x110000;\"/>"), "ungültiges Zeichen"},
         {rows("<ROW SHP=\"x\"/>"), "Untertabelle"},
         {rows("<ROW><HYD/></ROW>"), "<HYD> ist keine Untertabelle"},
         {rows("<ROW><SHP><ROWHYD Typ=\"a\"/></SHP></ROW>"), "<ROWHYD> statt <ROWSHP>"},
