@@ -81,7 +81,7 @@ public:
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
 
-    // --- Fields (add them before CreateDataSet; a nested table takes its parent's field's)
+    // --- Fields (added before CreateDataSet; a nested table uses its parent field's)
     TableSchema& Schema() { return *schema_; }
     const TableSchema& Schema() const { return *schema_; }
     const std::shared_ptr<TableSchema>& SharedSchema() const { return schema_; }
@@ -116,8 +116,8 @@ public:
     void Next();
     void Prior();
     void Last();
-    bool Eof() const;
-    bool Bof() const;
+    bool Eof() const;         // Next found no further record, or there is none
+    bool Bof() const;         // Prior found no earlier record, or at First
     int RecNo() const;        // 1-based; 0 without current record
     void SetRecNo(int recNo); // ignored when out of range
     int RecordCount() const;
@@ -129,6 +129,8 @@ public:
     void Insert(); // before the current record
     void Edit();   // throws without current record
     void Post();   // no-op in browse state
+    // Drops a new record (with its child rows) or restores an edited record's values; child
+    // rows changed meanwhile stay changed.
     void Cancel();
     void Delete();
     // Append, assign values in field order (missing trailing values stay null), post. Values
