@@ -179,6 +179,9 @@ std::string TRU::ExportValues(std::string_view sep) const {
 void TRU::Verify() {
     Design = DesignCombinedOverflow(InflowSummary, InflowDryWeather, QD);
     Summary.QDr = QD;
+    // An overflow stores nothing itself; the volumes of the tanks above it still count below it.
+    Summary.VErf = InflowSummary.VErf;
+    Summary.SumV = InflowSummary.SumV;
     Summary.AFS63E = Design.AFS63E;
     Summary.AFS63R = Design.AFS63R;
     AppendNotes(Notes, CombinedOverflowNotes(Design));

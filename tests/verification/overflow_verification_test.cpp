@@ -471,6 +471,8 @@ TEST(OwnCombinedOverflow, ChecksMixingRatioAndCriticalFlow) {
     s.SumAbaII = 2.0;
     s.SumAbaIII = 1.0;
     s.AFS63E = 38.0;
+    s.VErf = 340.0; // tanks upstream
+    s.SumV = 300;
     acc.Cases.Item(0).Set(10.0, 0.0, 0.0, 0.0, 0.0, 0.0, 6600.0, 0.0, 0.0);
 
     ru.Summarize(acc);
@@ -490,6 +492,9 @@ TEST(OwnCombinedOverflow, ChecksMixingRatioAndCriticalFlow) {
     EXPECT_EQ(ru.Notes, (Strings{"m = 3,75 < m erf = 8,00", "QD = 47,50 < QKRIT = 70,00",
                                  "QD = 47,50 < QD erf = 90,00"}));
     EXPECT_EQ(ru.Summary.QDr, 47.5);
+    // The volumes of the tanks above pass through the overflow unchanged.
+    EXPECT_EQ(ru.Summary.VErf, 340.0);
+    EXPECT_EQ(ru.Summary.SumV, 300);
     EXPECT_NEAR(ru.Summary.AFS63E, 238.0, 1e-9);
     EXPECT_NEAR(ru.Summary.AFS63R, 2142.0, 1e-9);
     EXPECT_EQ(ru.KUEOut.Summary.AFS63R, 0.0); // the share stays on the overflow
