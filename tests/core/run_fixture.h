@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace quelmo::testing {
 
 // Keeps every row a run writes.

@@ -4,7 +4,12 @@
 #include "core/water_chemistry.h"
 #include "schematic/shape.h"
 
+#include "store/data_table.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
 
 #include <memory>
 
@@ -287,6 +292,86 @@ TEST(TNETStep, KeepsWhatReachesTheRootOnlyWhileRecording) {
     EXPECT_EQ(net.State.Year.Q, 3.0);
     net.ResetForRun();
     EXPECT_EQ(net.State.Year.Q, 0.0);
+}
+
+} // namespace
+} // namespace quelmo
+
+namespace quelmo {
+namespace {
+
+// A table whose fields follow the settlement-area row: what the project tables will hold.
+std::unique_ptr<TDataTable> TableFor(const TNET::Row& row) {
+    auto table = std::make_unique<TDataTable>("CDSNet");
+    for (const auto& [name, value] : row) {
+        TableSchema& s = table->Schema();
+        const std::string column(name);
+        if (std::holds_alternative<int>(value))
+            s.AddInteger(column);
+        else if (std::holds_alternative<double>(value))
+            s.AddFloat(column);
+        else if (std::holds_alternative<bool>(value))
+            s.AddBoolean(column);
+        else
+            s.AddString(column, 255);
+    }
+    table->CreateDataSet();
+    return table;
+}
+
+TableValue Cell(const TNET::RowValue& v) {
+    if (const int* i = std::get_if<int>(&v))
+        return TableValue(int32_t(*i));
+    if (const double* d = std::get_if<double>(&v))
+        return TableValue(*d);
+    if (const bool* b = std::get_if<bool>(&v))
+        return TableValue(*b);
+    if (const std::string* s = std::get_if<std::string>(&v))
+        return TableValue(*s);
+    return TableValue();
+}
+
+TNET::Row RowOf(TDataTable& table, const TNET::Row& shape) {
+    TNET::Row row;
+    for (std::size_t c = 0; c < shape.size(); ++c) {
+        const TableValue& v = table.Value(int(c));
+        TNET::RowValue cell;
+        if (v.IsInteger())
+            cell = int(v.Integer());
+        else if (v.IsFloat())
+            cell = v.Float();
+        else if (v.IsBoolean())
+            cell = v.Boolean();
+        else if (v.IsString())
+            cell = std::string(v.String());
+        row.emplace_back(shape[c].first, cell);
+    }
+    return row;
+}
+
+TEST(TNETRow, RoundTripThroughATableAndItsFile) {
+    TNET source;
+    MakeEdited(source);
+    const TNET::Row written = source.ToRow(1);
+    auto table = TableFor(written);
+    std::vector<TableValue> cells;
+    for (const auto& cell : written)
+        cells.push_back(Cell(cell.second));
+    table->AppendRecord(cells);
+
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("quelmo_cdsnet_" + std::to_string(::getpid()) + ".xml");
+    std::string error;
+    ASSERT_TRUE(table->SaveToFile(path, error)) << error;
+    auto reread = TableFor(written);
+    ASSERT_TRUE(reread->LoadFromFile(path, error)) << error;
+    std::filesystem::remove(path);
+    reread->First();
+
+    TNET target;
+    target.AssignFromRow(RowOf(*reread, written));
+    target.AssignFromIntensityRow(source.ToIntensityRow(1));
+    ExpectSameParameters(target, source);
 }
 
 } // namespace
