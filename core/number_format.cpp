@@ -56,7 +56,7 @@ void RoundToDigits(Decimal& d, int keep) {
         while (!d.digits.empty() && d.digits.back() == '9')
             d.digits.pop_back();
         if (d.digits.empty()) {
-            d.digits = "1";
+            d.digits.push_back('1'); // assigning a literal trips a false -Wrestrict in GCC 12
             ++d.exponent;
         } else {
             ++d.digits.back();
