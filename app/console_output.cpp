@@ -1,5 +1,7 @@
 #include "app/console_output.h"
 
+#include "core/text_utils.h"
+
 #include <iomanip>
 #include <ostream>
 #include <string>
@@ -21,7 +23,7 @@ void ConsoleOutput::Report(std::string_view s1, std::string_view s2, std::string
 
 void ConsoleOutput::Gauge(std::string_view element, std::string_view station,
                           std::string_view seriesStart, std::string_view seriesEnd) {
-    out_ << "Regenschreiber " << element << " (" << station << "): " << seriesStart << " bis "
+    out_ << "Regenschreiber " << element << " (" << Trim(station) << "): " << seriesStart << " bis "
          << seriesEnd << "\n";
 }
 
