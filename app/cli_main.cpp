@@ -87,6 +87,10 @@ int RunExample(const ExampleOptions& options) {
     TSimulation run(net.Root(), output, &progress);
     std::cout << "Fenwa Quelmo21 - Beispiel: Langzeitsimulation " << options.firstYear << " bis "
               << options.lastYear << ", Regenreihe Görlitz (Deutscher Wetterdienst)\n";
+    if (options.firstYear < 1900 || options.lastYear > 9998) {
+        std::cerr << "Jahre zwischen 1900 und 9998 angeben\n";
+        return 1;
+    }
     const auto outcome = run.Run(ComposeDateTime(options.firstYear, 1, 1), 0.0,
                                  ComposeDateTime(options.lastYear + 1, 1, 1), 0.0);
     std::cout << "Ereignisse: " << output.Events() << "\n";

@@ -62,7 +62,7 @@ DateTime ComposeDateTime(int year, int month, int day, int hour, int minute, int
 }
 
 int64_t ToMilliseconds(DateTime t) {
-    return int64_t(std::llround(t * kMillisecondsPerDay));
+    return int64_t(std::nearbyint(t * kMillisecondsPerDay));
 }
 
 DateTimeParts DecodeDateTime(DateTime t) {

@@ -89,11 +89,7 @@ void TParameter::AddWeighted(double w, const TParameter& v) {
 
 void TParameter::AddWeighted(std::span<const double> w, std::span<const TParameter* const> v) {
     for (std::size_t i = 0; i < w.size() && i < v.size(); ++i)
-        AddWeightedBase(w[i], *v[i]);
-    UpdatePH();
-    for (std::size_t i = 0; i < w.size() && i < v.size(); ++i)
-        if (w[i] > 0.0)
-            O2 += w[i] * v[i]->O2;
+        AddWeighted(w[i], *v[i]);
 }
 
 void TParameter::AddTo(TParameter& dst) const {

@@ -126,7 +126,7 @@ TDepthResult TProfil::DepthForFlow(double q) {
             h = h - h * (1.0 / qc) * (qc - q) / 2.0;
         else
             h = h + (1.0 / q) * (q - qc) / 2.0 * h;
-        h = std::clamp(h, 1e-4, Depth);
+        h = std::max(std::min(h, Depth), 1e-4);
         c = ChannelAt(h);
         qc = c.flow;
         if (!Finite(qc))

@@ -167,6 +167,8 @@ bool TSimulation::Prepare(DateTime startDate, DateTime startTime, DateTime endDa
     static const TSpenden kNoSeries;
     for (TCadShape* s : order_.Shapes) {
         TElement* e = s->Element();
+        if (!e)
+            continue; // a plain graphic linked into the network
         e->ResetForRun();
         if (e->Kind() == ElementKind::RainGauge)
             static_cast<TREG*>(e)->ConnectedArea = 0.0;

@@ -1,6 +1,7 @@
 #include "core/text_utils.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace quelmo {
 
@@ -35,7 +36,7 @@ double ToFloat(std::string_view text, double fallback) {
         ++begin;
     double value = 0.0;
     const auto [end, ec] = std::from_chars(begin, s.data() + s.size(), value);
-    if (ec != std::errc() || end != s.data() + s.size())
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
         return fallback;
     return value;
 }

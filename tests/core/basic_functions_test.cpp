@@ -82,6 +82,8 @@ TEST(TextUtils, SplitToFloatWithoutExtension) {
     EXPECT_EQ(ToFloat("1e3", -1), 1000.0);
     EXPECT_EQ(ToFloat("", -1), -1.0);
     EXPECT_EQ(ToFloat("12x", -1), -1.0);
+    EXPECT_EQ(ToFloat("inf", -1), -1.0);
+    EXPECT_EQ(ToFloat("nan", -1), -1.0);
 
     EXPECT_EQ(WithoutExtension("/a/b/Projekt.Q21"), "/a/b/Projekt");
     EXPECT_EQ(WithoutExtension("/a.b/Projekt"), "/a.b/Projekt");
