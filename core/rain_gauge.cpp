@@ -37,8 +37,9 @@ void TREG::BindCatchments() {
 void TREG::StepRain(RunContext& run) {
     double e = -run.PETStep;
     const DateTime lineTime = File.LineTime();
-    if (lineTime != 0.0 && lineTime - kTimeTolerance <= run.Time &&
-        run.Time <= run.BalanceEnd + kTimeTolerance) {
+    // The balance period is half-open: rain of a step that starts at its end would open events
+    // that lie wholly after it.
+    if (lineTime != 0.0 && lineTime - kTimeTolerance <= run.Time && run.Time < run.BalanceEnd) {
         int slot = run.Block;
         if (File.Interval() == 1)
             slot = int(RoundHalfEven((run.Time - lineTime) * 1440.0)) + 1;

@@ -24,6 +24,8 @@ namespace {
 constexpr int64_t kMsPerDay = 86400000;
 constexpr int64_t kMsPerHour = 3600000;
 constexpr int64_t kEventGapMs = 6 * kMsPerHour;
+// How long an event open at the balance end may keep the run going.
+constexpr int64_t kMaxEventOverrunMs = 30 * kMsPerDay;
 constexpr double kLatitude = 51.13;
 constexpr const char* kReportDate = "dd.mm.yy hh:nn:ss";
 constexpr const char* kBalanceMask = "###,###,##0.000000000";
@@ -104,6 +106,13 @@ TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, Da
     int64_t prevMs = 0;
     (void)rootElement;
     while (timeMs_ < balanceEndMs_ || EventOpen) {
+        if (timeMs_ >= balanceEndMs_ + kMaxEventOverrunMs) {
+            // A store that never drains keeps the event wet forever; close it as it stands.
+            EventOpen = false;
+            if (EventWet)
+                RecordEvent();
+            break;
+        }
         for (Block = 1; Block <= 12; ++Block) {
             if (DateOf(FromMilliseconds(prevMs)) < DateOf(Time + kTimeTolerance)) {
                 DailyClimate();
@@ -256,12 +265,18 @@ bool TSimulation::OpenRainSeries() {
     }
     if (!ok)
         return false;
-    // Gauges of different widths would read one series at the other's pace.
-    for (TREG* g : Gauges)
-        if (g->File.Interval() != Gauges.front()->File.Interval()) {
+    // Only five- and one-minute slots fit the block counter; gauges of different widths would
+    // read one series at the other's pace.
+    for (TREG* g : Gauges) {
+        const int width = g->File.Interval();
+        if (width != 5 && width != 1) {
+            out_.Message("Fehler!", g->Name(), "Intervallbreite nicht 1 oder 5 min");
+            ok = false;
+        } else if (width != Gauges.front()->File.Interval()) {
             out_.Message("Fehler!", g->Name(), "abweichende Intervallbreite");
             ok = false;
         }
+    }
     return ok;
 }
 
@@ -504,6 +519,8 @@ void TSimulation::Finish() {
         endContent_ = MeasureContent();
         endContentTaken_ = true;
     }
+    if (!startContentTaken_)
+        startContent_ = endContent_; // no step started inside the period
     LastRainLine = 0.0;
     for (TREG* g : Gauges) {
         LastRainLine = std::max(LastRainLine, g->File.LineTime());

@@ -155,3 +155,36 @@ TEST_F(ThreeCatchments, StoredSewageDoesNotMakeEventsEndBeforeTheyBegin) {
 
 } // namespace
 } // namespace quelmo
+
+namespace quelmo {
+namespace {
+
+TEST_F(ThreeCatchments, StoreThatNeverDrainsCannotKeepTheRunGoing) {
+    TCadShape* tank = net.Add("RUB", "Becken ohne Drossel");
+    kes->SetParent(tank);
+    auto& rub = net.ElementOf<TBauwerk>(tank);
+    rub.QD = 0.0;
+    rub.V = 100000;
+    net.ElementOf<TREG>(gauge).FileName =
+        testing::WriteMSeries(dir, "r.REG", 2021, 2021, {MLine(10, 12, 2021, 10, {2000})});
+    sim = std::make_unique<TSimulation>(net.Root(), output);
+    ASSERT_EQ(sim->Run(ComposeDateTime(2021, 12, 1), 0.0, ComposeDateTime(2022, 1, 1), 0.0),
+              TSimulation::Outcome::Finished);
+    EXPECT_LE(sim->Time, ComposeDateTime(2022, 1, 31, 1));
+    ASSERT_EQ(output.events.size(), 1u);
+}
+
+TEST_F(ThreeCatchments, RainOfTheStepAtTheEndOpensNoEvent) {
+    // The 10:00 line rains from 10:30 on; the period ends at 10:30.
+    net.ElementOf<TREG>(gauge).FileName = testing::WriteMSeries(
+        dir, "r.REG", 2021, 2021, {MLine(10, 6, 2021, 10, {0, 0, 0, 0, 0, 0, 3000, 3000})});
+    sim = std::make_unique<TSimulation>(net.Root(), output);
+    ASSERT_EQ(sim->Run(ComposeDateTime(2021, 6, 1), 0.0, ComposeDateTime(2021, 6, 10),
+                       ComposeDateTime(1899, 12, 30, 10, 30)),
+              TSimulation::Outcome::Finished);
+    EXPECT_TRUE(output.events.empty());
+    EXPECT_EQ(net.ElementOf<TREG>(gauge).State.Total.Q, 0.0);
+}
+
+} // namespace
+} // namespace quelmo

@@ -122,6 +122,18 @@ TEST_F(GaugeAndChain, AbortAtADayBoundaryLeavesTheAbortRows) {
     EXPECT_EQ(sim->Steps, 2 * 288);
 }
 
+TEST_F(GaugeAndChain, WidthsOtherThanOneOrFiveMinutesAreRefused) {
+    Gauge().FileName = WriteMSeries(dir, "r.REG", 2021, 2021, {});
+    std::ifstream in(Gauge().FileName, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    text.replace(text.find("\r\n") + 2 + 20, 5, "    2");
+    std::ofstream(Gauge().FileName, std::ios::binary) << text;
+    EXPECT_EQ(RunPeriod(ComposeDateTime(2021, 1, 1), ComposeDateTime(2022, 1, 1)),
+              TSimulation::Outcome::ChecksFailed);
+    EXPECT_TRUE(output.HasMessage("Fehler!", "R", "Intervallbreite nicht 1 oder 5 min"));
+}
+
 TEST_F(GaugeAndChain, GaugesOfDifferentWidthsAreRefused) {
     Gauge().FileName = WriteMSeries(dir, "r.REG", 2021, 2021, {});
     TCadShape* second = Add("REG", "R1", CreateElement("REG"));
