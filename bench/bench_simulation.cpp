@@ -5,12 +5,12 @@
 // which has no gaps); 30 years are 1991-2020 as measured, whose winter gaps of 1991 and 1992 are
 // simply dry. Years are not repeated or rewritten, so wet and dry steps occur as they fell.
 //
-// Per case it reports the run's wall seconds, element-steps per second (stepping components,
-// gauge and settlement area included, times the run's steps, over the wall seconds), the steps,
-// the peak resident memory of the run, how much the resident memory grew while the time loop
-// ran, and how much of that the result rows (events and the catchments' per-event records)
-// account for. The summary after the table shows medians and whether memory stayed flat in the
-// period.
+// Every run is made in a child process of its own. Per case it reports the run's wall seconds,
+// element-steps per second (stepping components, gauge and settlement area included, times the
+// run's steps, over the wall seconds), the steps, the peak resident memory of the run's process,
+// how much the heap grew from the start of the time loop to the end of the run, and how much of
+// that the result rows (events and the catchments' per-event records) account for. The summary
+// after the table shows medians and whether memory stayed flat in the period.
 
 #include "bench/scalable_network.h"
 #include "core/rain_series_converter.h"
@@ -25,9 +25,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -36,8 +38,9 @@ namespace {
 
 using namespace quelmo;
 
-// Resident memory that the result rows may add beyond their own bytes: allocator pages.
-constexpr double kFlatMarginKiB = 512.0;
+// Heap that a run may keep beyond its result rows whatever its period: allocator overhead and the
+// buffers of the rain file's lines.
+constexpr double kFlatMarginKiB = 64.0;
 
 // Runs write nothing: the benchmark measures the engine, not the result tables.
 class NoOutput : public RunOutput {
@@ -60,18 +63,18 @@ double StatusKiB(const char* key) {
     return -1.0;
 }
 
-// Makes VmHWM start again from the current resident size.
-void ResetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
+// Heap bytes in use, KiB.
+double HeapInUseKiB() {
+    return double(::mallinfo2().uordblks) / 1024.0;
 }
 
-// Takes the resident size once, when the time loop reports its first day.
+// Takes the heap in use once, when the time loop reports its first day.
 class LoopStartProbe : public RunObserver {
 public:
-    double residentKiB = -1.0;
+    double heapKiB = -1.0;
     void Progress(DateTime, long long, int) override {
-        if (residentKiB < 0.0)
-            residentKiB = StatusKiB("VmRSS:");
+        if (heapKiB < 0.0)
+            heapKiB = HeapInUseKiB();
     }
 };
 
@@ -107,7 +110,7 @@ struct CaseResult {
     double elementStepsPerSecond = 0.0;
     long long steps = 0;
     double peakKiB = 0.0;
-    double growthKiB = 0.0; // resident growth while the time loop ran
+    double growthKiB = 0.0; // heap growth from the loop's start to the run's end
     double rowsKiB = 0.0;   // bytes held by result rows at the end
 };
 
@@ -124,9 +127,8 @@ double ResultRowsKiB(const TSimulation& sim) {
     return bytes / 1024.0;
 }
 
-void BM_Simulation(benchmark::State& state) {
-    const int size = int(state.range(0));
-    const int years = int(state.range(1));
+// Builds the network and runs it once; fills everything but the case's key.
+bool RunCase(int size, int years, CaseResult& r) {
     const int lastYear = years <= 29 ? 2019 : 2020;
     const int firstYear = lastYear - years + 1;
     const int districts = std::max(1, (size + 5) / 10);
@@ -134,34 +136,59 @@ void BM_Simulation(benchmark::State& state) {
     TCadModel model;
     NetworkBuilder net{model};
     bench::BuildScalableNetwork(net, districts, RainFile());
+    NoOutput output;
+    LoopStartProbe probe;
+    TSimulation sim(net.Root(), output, &probe);
+    const auto start = std::chrono::steady_clock::now();
+    const TSimulation::Outcome outcome =
+        sim.Run(ComposeDateTime(firstYear, 1, 1), 0.0, ComposeDateTime(lastYear + 1, 1, 1), 0.0);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.elements = int(sim.Elements.size() + sim.Gauges.size());
+    r.steps = sim.Steps;
+    r.elementStepsPerSecond = double(r.elements) * double(sim.Steps) / r.seconds;
+    r.peakKiB = StatusKiB("VmHWM:");
+    r.growthKiB = HeapInUseKiB() - probe.heapKiB;
+    r.rowsKiB = ResultRowsKiB(sim);
+    return outcome == TSimulation::Outcome::Finished;
+}
 
+// Runs the case in a child process, so that its peak memory is its own and not that of the
+// cases before it.
+bool RunCaseApart(int size, int years, CaseResult& r) {
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        ::close(channel[0]);
+        CaseResult own;
+        const bool ok = RunCase(size, years, own);
+        const bool sent = ::write(channel[1], &own, sizeof own) == ssize_t(sizeof own);
+        ::_exit(ok && sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    const bool received = ::read(channel[0], &r, sizeof r) == ssize_t(sizeof r);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return received && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_Simulation(benchmark::State& state) {
+    const int size = int(state.range(0));
+    const int years = int(state.range(1));
+    RainFile();
     for (auto _ : state) {
-        NoOutput output;
-        LoopStartProbe probe;
-        ResetPeakMemory();
-        TSimulation sim(net.Root(), output, &probe);
-        const auto start = std::chrono::steady_clock::now();
-        const TSimulation::Outcome outcome = sim.Run(ComposeDateTime(firstYear, 1, 1), 0.0,
-                                                     ComposeDateTime(lastYear + 1, 1, 1), 0.0);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (outcome != TSimulation::Outcome::Finished) {
+        CaseResult r;
+        if (!RunCaseApart(size, years, r)) {
             state.SkipWithError("the run did not finish");
             break;
         }
-        state.SetIterationTime(seconds);
-
-        CaseResult r;
-        r.elements = int(sim.Elements.size() + sim.Gauges.size());
         r.years = years;
-        r.seconds = seconds;
-        r.steps = sim.Steps;
-        r.elementStepsPerSecond = double(r.elements) * double(sim.Steps) / seconds;
-        r.peakKiB = StatusKiB("VmHWM:");
-        r.growthKiB = r.peakKiB - probe.residentKiB;
-        r.rowsKiB = ResultRowsKiB(sim);
+        state.SetIterationTime(r.seconds);
         Results().push_back(r);
-
         state.counters["elements"] = r.elements;
         state.counters["steps"] = double(r.steps);
         state.counters["el_steps/s"] = r.elementStepsPerSecond;
