@@ -97,8 +97,8 @@ void TParameter::AddWeighted(std::span<const double> w, std::span<const TParamet
 }
 
 void TParameter::AddTo(TParameter& dst) const {
+    // AddWeighted leaves the pH up to date: the O2 it adds afterwards does not enter it.
     dst.TParameter::AddWeighted(1.0, *this);
-    dst.UpdatePH();
 }
 
 void TParameter::Scale(double f) {
@@ -173,8 +173,11 @@ void TFrachten::AddTo(TFrachten& dst) const {
 }
 
 void TFrachten::AddWeighted(double w, const TParameter& v) {
-    TParameter::AddWeighted(w, v);
-    UpdatePH();
+    // The base form updates the pH after a positive weight and adds nothing otherwise.
+    if (w <= 0.0)
+        UpdatePH();
+    else
+        TParameter::AddWeighted(w, v);
 }
 
 void TFrachten::SubtractWeighted(double w, const TFrachten& v) {
@@ -254,7 +257,9 @@ void TFrachten::ScaleAll(double f) {
     StormVolume *= f;
     InfiltrationVolume *= f;
     SewageVolume *= f;
-    UpdatePH();
+    // Scale updates the pH unless it returned at once for f = 1.
+    if (f == 1.0)
+        UpdatePH();
 }
 
 } // namespace quelmo
