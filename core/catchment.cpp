@@ -376,7 +376,7 @@ void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
     if (p.Q > 0.0) {
         p.AccumulateInto(State.Current, productionMemo_);
         if (run.Recording)
-            p.AccumulateInto(Production.Year, productionYearMemo_);
+            p.AccumulateInto(Production.Year, yearMemo_);
     }
 }
 

@@ -191,11 +191,10 @@ private:
     // exponent and the factor of the last one.
     double decayExponent_ = 0.0;
     double decayFactor_ = 1.0;
-    // pH memos of the step's mixings (see PHMemo): the own production, which the current vector
-    // takes over unchanged when nothing else flows in, its yearly sum, the outflow's yearly sum
-    // and the hand-on to the follower.
+    // pH memos of the step's mixings (see PHMemo). The current vector takes the own production
+    // over unchanged when nothing else flows in, and then the outflow's yearly sum follows the
+    // production's to the bit: each pair shares a memo.
     PHMemo productionMemo_;
-    PHMemo productionYearMemo_;
     PHMemo yearMemo_;
     PHMemo handOnMemo_;
 };
