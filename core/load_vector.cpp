@@ -44,16 +44,22 @@ void TParameter::UpdatePH() {
 }
 
 void TParameter::UpdatePH(PHMemo& memo) {
-    const uint64_t q = std::bit_cast<uint64_t>(Q);
-    const uint64_t tic = std::bit_cast<uint64_t>(TIC);
-    const uint64_t alk = std::bit_cast<uint64_t>(Alk);
-    if (!memo.known || memo.q != q || memo.tic != tic || memo.alk != alk) {
-        memo.known = true;
-        memo.q = q;
-        memo.tic = tic;
-        memo.alk = alk;
-        memo.sets = CarbonatePH(memo.phq);
+    // Kept small so that it inlines: the memo's answer is the common case.
+    if (memo.known && memo.q == std::bit_cast<uint64_t>(Q) &&
+        memo.tic == std::bit_cast<uint64_t>(TIC) && memo.alk == std::bit_cast<uint64_t>(Alk)) {
+        if (memo.sets)
+            PHQ = memo.phq;
+        return;
     }
+    RememberPH(memo);
+}
+
+void TParameter::RememberPH(PHMemo& memo) {
+    memo.known = true;
+    memo.q = std::bit_cast<uint64_t>(Q);
+    memo.tic = std::bit_cast<uint64_t>(TIC);
+    memo.alk = std::bit_cast<uint64_t>(Alk);
+    memo.sets = CarbonatePH(memo.phq);
     if (memo.sets)
         PHQ = memo.phq;
 }

@@ -79,6 +79,8 @@ protected:
 private:
     // The PHQ the carbonate state gives, or false when it keeps the current one.
     bool CarbonatePH(double& phq) const;
+    // UpdatePH for a state the memo does not hold; it holds it afterwards.
+    [[gnu::noinline]] void RememberPH(PHMemo& memo);
 };
 
 // Load vector with twelve volume and statistic slots.
