@@ -11,6 +11,7 @@
 #include "schematic/shape.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -305,14 +306,19 @@ double TKEZ::Loss(double e, RunContext& run) {
         const double v = -e;
         wetting_ = std::min(bve_, wetting_ + v);
         const double infiltration = run.StepMinutes * kDepressionInfiltrationMmPerH / 60.0;
-        fill_ *= std::exp(-kf_ * (v + infiltration));
+        const double exponent = -kf_ * (v + infiltration);
+        if (std::bit_cast<uint64_t>(exponent) != std::bit_cast<uint64_t>(decayExponent_)) {
+            decayExponent_ = exponent;
+            decayFactor_ = std::exp(exponent);
+        }
+        fill_ *= decayFactor_;
     }
     if (r > run.ZeroThreshold)
         run.WetFlag = true;
     return r;
 }
 
-void TKEZ::AddDryWeatherFlow(const RunContext& run) {
+void TKEZ::AddDryWeatherFlow(const RunContext& run, const DateTimeParts& t) {
     if (run.Time > run.BalanceEnd + kTimeTolerance)
         return;
     if (qhMean_ + qgMean_ + qfTotal_ <= 0.0)
@@ -320,7 +326,6 @@ void TKEZ::AddDryWeatherFlow(const RunContext& run) {
     if (!run.SewagePatterns || !run.InfiltrationPatterns || !run.SewagePatterns->Contains(SWGL) ||
         !run.InfiltrationPatterns->Contains(FWGL))
         return;
-    const DateTimeParts t = DecodeDateTime(run.Time);
     const double fS = (*run.SewagePatterns)[SWGL].AtHour(t.hour);
     const double fF = (*run.InfiltrationPatterns)[FWGL].AtMonth(t.month);
     const double w = run.StepVolume;
@@ -338,10 +343,14 @@ void TKEZ::AddDryWeatherFlow(const RunContext& run) {
     p.TIC += (sewageLoad_.TIC * fS + qfTotal_ * infiltrationTIC_ * fF) * w;
     p.SewageVolume += sewage;
     p.InfiltrationVolume += infiltration;
-    p.UpdatePH();
+    p.UpdatePH(productionMemo_);
 }
 
 void TKEZ::Rain(double e, RunContext& run) {
+    Rain(e, run, DecodeDateTime(run.Time));
+}
+
+void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
     if (State.Current.Q != 0.0)
         State.Current.Clear();
     TFrachten& p = Production.Current;
@@ -361,13 +370,23 @@ void TKEZ::Rain(double e, RunContext& run) {
         p.Store = cascade_.Last();
     }
     if (HasDryWeatherFlow())
-        AddDryWeatherFlow(run);
+        AddDryWeatherFlow(run, time);
 
     p.Inflow = p.Q;
     if (p.Q > 0.0) {
-        p.AccumulateInto(State.Current);
+        p.AccumulateInto(State.Current, productionMemo_);
         if (run.Recording)
-            p.AccumulateInto(Production.Year);
+            p.AccumulateInto(Production.Year, yearMemo_);
+    }
+}
+
+void TKEZ::Step(RunContext& run) {
+    // The base step, through the memos.
+    if (State.Current.Q > 0.0) {
+        if (run.Recording)
+            State.Current.AccumulateInto(State.Year, yearMemo_);
+        if (followerTarget_)
+            State.Current.AccumulateInto(followerTarget_->State.Current, handOnMemo_);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/date_time.h"
 #include "core/element.h"
 #include "core/runoff_cascade.h"
 #include "water/area_item.h"
@@ -97,6 +98,10 @@ public:
     void RunStart(const RunContext& run);
     // Runoff and dry-weather flow of one step for rain depth e (mm; negative: evaporation).
     void Rain(double e, RunContext& run);
+    // The same with run.Time already decoded, as a gauge does once for all its catchments.
+    void Rain(double e, RunContext& run, const DateTimeParts& time);
+    // Records the step's outflow and hands it to the follower.
+    void Step(RunContext& run) override;
     // End of a step, before FinishStep: keeps the per-event start conditions in line with the
     // recorded events and opens one when an event starts at this step.
     void AfterStep(const RunContext& run);
@@ -150,7 +155,7 @@ protected:
 
 private:
     double Loss(double e, RunContext& run);
-    void AddDryWeatherFlow(const RunContext& run);
+    void AddDryWeatherFlow(const RunContext& run, const DateTimeParts& time);
 
     double ae_ = 0.0;
     std::array<double, 3> auCategory_{};
@@ -181,6 +186,17 @@ private:
     TParameter sewageLoad_;  // household plus commercial mean loads, l/s × mg/l
     double afsDry_ = 0.0;    // mg/l
     double infiltrationTIC_ = 0.0;
+
+    // A dry step's depression decay repeats for as long as the evaporation stays the same: the
+    // exponent and the factor of the last one.
+    double decayExponent_ = 0.0;
+    double decayFactor_ = 1.0;
+    // pH memos of the step's mixings (see PHMemo). The current vector takes the own production
+    // over unchanged when nothing else flows in, and then the outflow's yearly sum follows the
+    // production's to the bit: each pair shares a memo.
+    PHMemo productionMemo_;
+    PHMemo yearMemo_;
+    PHMemo handOnMemo_;
 };
 
 // Combined-sewer catchment.

@@ -45,7 +45,13 @@ void TCON::Step(RunContext& run) {
         std::swap(State.Current, delay_[oldest_]);
         oldest_ = oldest_ + 1 == delay_.size() ? 0 : oldest_ + 1;
     }
-    StepBase(run);
+    // The base step, through the memos.
+    if (State.Current.Q > 0.0) {
+        if (run.Recording)
+            State.Current.AccumulateInto(State.Year, yearMemo_);
+        if (followerTarget_)
+            State.Current.AccumulateInto(followerTarget_->State.Current, handOnMemo_);
+    }
 }
 
 std::string TCON::ExportHeader(std::string_view sep) const {

@@ -43,6 +43,9 @@ private:
     // for the run, so a step only exchanges vectors.
     std::vector<TFrachten> delay_;
     std::size_t oldest_ = 0;
+    // pH memos of the outflow's yearly sum and of its hand-on (see PHMemo).
+    PHMemo yearMemo_;
+    PHMemo handOnMemo_;
 };
 
 } // namespace quelmo

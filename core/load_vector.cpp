@@ -4,6 +4,7 @@
 #include "core/reciprocal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace quelmo {
@@ -26,12 +27,48 @@ void TParameter::Set(double q, double bsb5, double nh4n, double afs, double phq,
     O2 = o2;
 }
 
-void TParameter::UpdatePH() {
+bool TParameter::CarbonatePH(double& phq) const {
     const double rq = Reciprocal(Q);
     const double a = TIC * rq - Alk * rq;
     const double r = Reciprocal(Alk * rq);
-    if (a * r > 0.0)
-        PHQ = -std::log10(r * a * kTenPowMinusPK) * Q;
+    if (!(a * r > 0.0))
+        return false;
+    phq = -std::log10(r * a * kTenPowMinusPK) * Q;
+    return true;
+}
+
+void TParameter::UpdatePH() {
+    double phq = 0.0;
+    if (CarbonatePH(phq))
+        PHQ = phq;
+}
+
+void TParameter::UpdatePH(PHMemo& memo) {
+    // Kept small so that it inlines: the memo's answer is the common case.
+    if (memo.known && memo.q == std::bit_cast<uint64_t>(Q) &&
+        memo.tic == std::bit_cast<uint64_t>(TIC) && memo.alk == std::bit_cast<uint64_t>(Alk)) {
+        if (memo.sets)
+            PHQ = memo.phq;
+        return;
+    }
+    RememberPH(memo);
+}
+
+void TParameter::RememberPH(PHMemo& memo) {
+    memo.known = true;
+    memo.q = std::bit_cast<uint64_t>(Q);
+    memo.tic = std::bit_cast<uint64_t>(TIC);
+    memo.alk = std::bit_cast<uint64_t>(Alk);
+    memo.sets = CarbonatePH(memo.phq);
+    if (memo.sets)
+        PHQ = memo.phq;
+}
+
+void TParameter::UpdatePHThrough(PHMemo* memo) {
+    if (memo)
+        UpdatePH(*memo);
+    else
+        UpdatePH();
 }
 
 double TParameter::ConcBSB5() const {
@@ -79,12 +116,16 @@ void TParameter::AddWeightedBase(double w, const TParameter& v) {
     TIC += w * v.TIC;
 }
 
-void TParameter::AddWeighted(double w, const TParameter& v) {
+void TParameter::Mix(double w, const TParameter& v, PHMemo* memo) {
     if (w <= 0.0)
         return;
     AddWeightedBase(w, v);
-    UpdatePH();
+    UpdatePHThrough(memo);
     O2 += w * v.O2;
+}
+
+void TParameter::AddWeighted(double w, const TParameter& v) {
+    Mix(w, v, nullptr);
 }
 
 void TParameter::AddWeighted(std::span<const double> w, std::span<const TParameter* const> v) {
@@ -93,11 +134,15 @@ void TParameter::AddWeighted(std::span<const double> w, std::span<const TParamet
 }
 
 void TParameter::AddTo(TParameter& dst) const {
+    // AddWeighted leaves the pH up to date: the O2 it adds afterwards does not enter it.
     dst.TParameter::AddWeighted(1.0, *this);
-    dst.UpdatePH();
 }
 
 void TParameter::Scale(double f) {
+    ScaleThrough(f, nullptr);
+}
+
+void TParameter::ScaleThrough(double f, PHMemo* memo) {
     if (f == 1.0)
         return;
     Q *= f;
@@ -109,7 +154,7 @@ void TParameter::Scale(double f) {
     PHQ *= f;
     TIC *= f;
     O2 *= f;
-    UpdatePH();
+    UpdatePHThrough(memo);
 }
 
 void TParameter::SubtractWeighted(double w, const TParameter& v) {
@@ -169,8 +214,11 @@ void TFrachten::AddTo(TFrachten& dst) const {
 }
 
 void TFrachten::AddWeighted(double w, const TParameter& v) {
-    TParameter::AddWeighted(w, v);
-    UpdatePH();
+    // The base form updates the pH after a positive weight and adds nothing otherwise.
+    if (w <= 0.0)
+        UpdatePH();
+    else
+        TParameter::AddWeighted(w, v);
 }
 
 void TFrachten::SubtractWeighted(double w, const TFrachten& v) {
@@ -188,7 +236,16 @@ void TFrachten::SubtractWeighted(double w, const TFrachten& v) {
 }
 
 void TFrachten::AccumulateInto(TFrachten& t) const {
-    TParameter::AddTo(t);
+    AccumulateThrough(t, nullptr);
+}
+
+void TFrachten::AccumulateInto(TFrachten& t, PHMemo& memo) const {
+    AccumulateThrough(t, &memo);
+}
+
+void TFrachten::AccumulateThrough(TFrachten& t, PHMemo* memo) const {
+    // As TParameter::AddTo.
+    t.Mix(1.0, *this, memo);
     t.Stat1 += Stat1;
     t.Stat2 += Stat2;
     t.Stat3 += Stat3;
@@ -209,7 +266,19 @@ void TFrachten::AccumulateInto(std::span<TFrachten* const> targets) const {
 }
 
 void TFrachten::AddWeightedAll(double w, const TFrachten& v) {
-    AddWeighted(w, v);
+    AddWeightedAllThrough(w, v, nullptr);
+}
+
+void TFrachten::AddWeightedAll(double w, const TFrachten& v, PHMemo& memo) {
+    AddWeightedAllThrough(w, v, &memo);
+}
+
+void TFrachten::AddWeightedAllThrough(double w, const TFrachten& v, PHMemo* memo) {
+    // As AddWeighted.
+    if (w <= 0.0)
+        UpdatePHThrough(memo);
+    else
+        Mix(w, v, memo);
     Stat1 += w * v.Stat1;
     Stat2 += w * v.Stat2;
     Stat3 += w * v.Stat3;
@@ -237,7 +306,15 @@ void TFrachten::SubtractWeightedAll(double w, const TFrachten& v) {
 }
 
 void TFrachten::ScaleAll(double f) {
-    TParameter::Scale(f);
+    ScaleAllThrough(f, nullptr);
+}
+
+void TFrachten::ScaleAll(double f, PHMemo& memo) {
+    ScaleAllThrough(f, &memo);
+}
+
+void TFrachten::ScaleAllThrough(double f, PHMemo* memo) {
+    ScaleThrough(f, memo);
     Stat1 *= f;
     Stat2 *= f;
     Stat3 *= f;
@@ -250,7 +327,9 @@ void TFrachten::ScaleAll(double f) {
     StormVolume *= f;
     InfiltrationVolume *= f;
     SewageVolume *= f;
-    UpdatePH();
+    // Scale updates the pH unless it returned at once for f = 1.
+    if (f == 1.0)
+        UpdatePHThrough(memo);
 }
 
 } // namespace quelmo

@@ -1,9 +1,24 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 
 namespace quelmo {
+
+// The last carbonate state (Q, TIC and Alk, compared bit for bit) a pH update was computed for,
+// and its outcome: a vector mixed to the same state again takes the pH from here instead of a
+// logarithm. A memo answers only for identical inputs, so no result depends on which memo a call
+// uses or whether it uses one; each call site of the step keeps its own so that it finds the
+// state it met in the step before.
+struct PHMemo {
+    uint64_t q = 0;
+    uint64_t tic = 0;
+    uint64_t alk = 0;
+    double phq = 0.0;   // the pH × Q the update set
+    bool known = false; // a state is held
+    bool sets = false;  // the update set the pH for that state
+};
 
 // A volume (m³ per step during the run, l/s in static summaries) with the loads that travel with
 // it. Concentrations are never stored: they are always load / volume. The operations are not
@@ -48,6 +63,7 @@ public:
 
     // Recomputes PHQ from the carbonate buffer (pK 6.3); keeps it when TIC does not exceed Alk.
     void UpdatePH();
+    void UpdatePH(PHMemo& memo);
 
     // Q, loads, pH, alkalinity concentration, CSB and four concentrations in the general form.
     std::string AsLine(std::string_view sep) const;
@@ -55,6 +71,16 @@ public:
 
 protected:
     void AddWeightedBase(double w, const TParameter& v);
+    // AddWeighted and Scale, updating the pH through memo unless it is null.
+    void Mix(double w, const TParameter& v, PHMemo* memo);
+    void ScaleThrough(double f, PHMemo* memo);
+    void UpdatePHThrough(PHMemo* memo);
+
+private:
+    // The PHQ the carbonate state gives, or false when it keeps the current one.
+    bool CarbonatePH(double& phq) const;
+    // UpdatePH for a state the memo does not hold; it holds it afterwards.
+    [[gnu::noinline]] void RememberPH(PHMemo& memo);
 };
 
 // Load vector with twelve volume and statistic slots.
@@ -88,7 +114,17 @@ public:
     void AddWeightedAll(double w, const TFrachten& v);
     void SubtractWeightedAll(double w, const TFrachten& v);
     void ScaleAll(double f);
+
+    // The same operations with the target's pH update going through a memo.
+    void AccumulateInto(TFrachten& target, PHMemo& memo) const;
+    void AddWeightedAll(double w, const TFrachten& v, PHMemo& memo);
+    void ScaleAll(double f, PHMemo& memo);
     double DryPart() const { return SewageVolume + InfiltrationVolume; }
+
+private:
+    void AccumulateThrough(TFrachten& target, PHMemo* memo) const;
+    void AddWeightedAllThrough(double w, const TFrachten& v, PHMemo* memo);
+    void ScaleAllThrough(double f, PHMemo* memo);
 };
 
 } // namespace quelmo

@@ -7,6 +7,8 @@
 #include "core/water_chemistry.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace quelmo {
 
@@ -125,7 +127,14 @@ void TOMA::AfterThrottle(double fraction) {
     t.CSB *= 1.0 - Eta.CSB;
     t.PHQ = t.Q * pH;
     t.Alk = t.Q * alk;
-    t.TIC = TICFromPH(pH, alk) * t.Q;
+    if (!ticKnown_ || std::bit_cast<uint64_t>(pH) != std::bit_cast<uint64_t>(ticPH_) ||
+        std::bit_cast<uint64_t>(alk) != std::bit_cast<uint64_t>(ticAlk_)) {
+        ticKnown_ = true;
+        ticPH_ = pH;
+        ticAlk_ = alk;
+        treatedTIC_ = TICFromPH(pH, alk);
+    }
+    t.TIC = treatedTIC_ * t.Q;
     t.Duration = 0.0;
     t.Inflow = t.Q;
     t.O2 = t.Q * stepO2Sat_ * Eta.O2 / 100.0;

@@ -66,6 +66,11 @@ public:
 
 private:
     double stepO2Sat_ = 0.0; // mg/l, of the running step
+    // TICFromPH of the last treated outflow's pH and alkalinity, kept while they stay.
+    double ticPH_ = 0.0;
+    double ticAlk_ = 0.0;
+    double treatedTIC_ = 0.0;
+    bool ticKnown_ = false;
 };
 
 } // namespace quelmo

@@ -103,6 +103,7 @@ void TRU::Step(RunContext& run) {
     TFrachten& in = State.Current;
     TFrachten& throttle = Throttle.Current;
     TFrachten& kue = KUEOut.State.Current;
+    StepMemos& m = memos_;
 
     if (throttle.Q > 0.0)
         throttle.Clear();
@@ -118,26 +119,26 @@ void TRU::Step(RunContext& run) {
     const double rin = Reciprocal(in.Q);
     const double e = std::min((QDRun * w + q0 * w) / 2.0 * rin, 1.0);
     if (e > 0.0) {
-        throttle.AddWeightedAll(e, in);
+        throttle.AddWeightedAll(e, in, m.direct);
         if (followerTarget_)
-            throttle.AccumulateInto(followerTarget_->State.Current);
+            throttle.AccumulateInto(followerTarget_->State.Current, m.throttleHandOn);
     }
     const double g = std::max(in.Q - throttle.Q, 0.0);
     const double k = std::min(g * rin, 1.0);
     if (k > 0.0) {
-        kue.AddWeightedAll(k, in);
+        kue.AddWeightedAll(k, in, m.clarifierOverflow);
         run.EventOverflow = true;
         if (secondTarget_)
-            kue.AccumulateInto(secondTarget_->State.Current);
+            kue.AccumulateInto(secondTarget_->State.Current, m.clarifierHandOn);
     }
 
     if (!run.Recording)
         return;
     const bool eventOn = run.WetFlag || run.EventWet;
     if (in.Q > 0.0) {
-        in.AccumulateInto(State.Year);
+        in.AccumulateInto(State.Year, m.inflowYear);
         if (eventOn) {
-            in.AccumulateInto(State.EventSum);
+            in.AccumulateInto(State.EventSum, m.inflowEvent);
             if (std::fabs(in.Q - in.DryPart()) > theta) {
                 State.EventSum.Duration += run.StepHours;
                 State.Year.Duration += run.StepHours;
@@ -145,18 +146,18 @@ void TRU::Step(RunContext& run) {
         }
     }
     if (throttle.Q > 0.0) {
-        throttle.AccumulateInto(Throttle.Year);
+        throttle.AccumulateInto(Throttle.Year, m.throttleYear);
         if (eventOn) {
             if (std::fabs(throttle.Q - throttle.DryPart()) > theta) {
                 Throttle.EventSum.Duration += run.StepHours;
                 Throttle.Year.Duration += run.StepHours;
             }
-            throttle.AccumulateInto(Throttle.EventSum);
+            throttle.AccumulateInto(Throttle.EventSum, m.throttleEvent);
         }
     }
     if (kue.Q > 0.0) {
-        kue.AccumulateInto(KUEOut.State.EventSum);
-        kue.AccumulateInto(KUEOut.State.Year);
+        kue.AccumulateInto(KUEOut.State.EventSum, m.clarifierEvent);
+        kue.AccumulateInto(KUEOut.State.Year, m.clarifierYear);
         if (g > theta) {
             KUEOut.State.EventSum.Duration += run.StepHours;
             KUEOut.State.Year.Duration += run.StepHours;

@@ -71,8 +71,9 @@ void TREG::StepRain(RunContext& run) {
         if (run.Recording)
             State.Year.BSB5 += e;
     }
+    const DateTimeParts time = DecodeDateTime(run.Time);
     for (TKEZ* c : catchments_)
-        c->Rain(e, run);
+        c->Rain(e, run, time);
 }
 
 } // namespace quelmo

@@ -96,6 +96,9 @@ TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, Da
     }
     for (TREG* g : Gauges)
         g->BindCatchments();
+    catchmentAt_.clear();
+    for (TElement* e : Elements)
+        catchmentAt_.push_back(IsCatchmentKind(e->Kind()) ? &AsCatchment(e) : nullptr);
     out_.Report("Bilanzierungsbeginn", FormatDateTime(kReportDate, BalanceStart));
     out_.Report("Bilanzierungsende", FormatDateTime(kReportDate, BalanceEnd));
     out_.Report("erstes Intervall", FormatDateTime(kReportDate, FirstInterval));
@@ -347,7 +350,7 @@ void TSimulation::TimeStep() {
     }
     if (Recording) {
         yearHasRecords_ = true;
-        recordedYear_ = DecodeDateTime(Time).year;
+        lastRecordedMs_ = timeMs_;
     }
     StepClimate();
     for (TREG* g : Gauges) {
@@ -374,10 +377,10 @@ void TSimulation::TimeStep() {
             AnimationRow(*e);
     }
     EventLogic();
-    for (TElement* e : Elements) {
-        if (IsCatchmentKind(e->Kind()))
-            AsCatchment(e).AfterStep(*this);
-        e->FinishStep();
+    for (std::size_t i = 0; i < Elements.size(); ++i) {
+        if (TKEZ* c = catchmentAt_[i])
+            c->AfterStep(*this);
+        Elements[i]->FinishStep();
     }
 }
 
@@ -456,7 +459,8 @@ void TSimulation::CloseYear() {
                     break;
             }
         }
-        const std::string label = std::to_string(recordedYear_);
+        const std::string label =
+            std::to_string(DecodeDateTime(FromMilliseconds(lastRecordedMs_)).year);
         for (TElement* e : Elements) {
             out_.YearRows(*e, label);
             e->State.Year.AccumulateInto(SystemAccumulators[std::size_t(e->Kind())].Total);

@@ -15,6 +15,7 @@ namespace quelmo {
 
 class TCadShape;
 class TElement;
+class TKEZ;
 class TREG;
 class RunOutput;
 class RunObserver;
@@ -85,7 +86,9 @@ private:
     int64_t balanceEndMs_ = 0; // exact forms of the period
     int64_t balanceStartMs_ = 0;
     bool yearHasRecords_ = false;
-    int recordedYear_ = 0;
+    int64_t lastRecordedMs_ = 0; // clock of the year's latest recorded step
+    // Elements[i] as a catchment, or null: the end of each step tells them apart without a call.
+    std::vector<TKEZ*> catchmentAt_;
     bool startContentTaken_ = false;
     bool endContentTaken_ = false;
     Content startContent_;

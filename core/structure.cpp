@@ -53,6 +53,7 @@ void TBauwerk::StorageStep(RunContext& run) {
     TFrachten& throttle = Throttle.Current;
     TFrachten& kue = KUEOut.State.Current;
     TFrachten& bue = BUEOut.State.Current;
+    StepMemos& m = memos_;
 
     double f = QDRun * w;
     if (std::fabs(in.Q - in.DryPart() + s.Q) > theta)
@@ -67,7 +68,7 @@ void TBauwerk::StorageStep(RunContext& run) {
     const double rin = Reciprocal(in.Q);
     const double direct = Nebenschluss ? std::min(f, in.Q) : 0.0;
     if (direct * rin > 0.0)
-        throttle.AddWeightedAll(direct * rin, in);
+        throttle.AddWeightedAll(direct * rin, in, m.direct);
 
     if (ScriptActive && !PreparedScript.empty() && run.Scripts) {
         const double saved = s.Q;
@@ -79,20 +80,20 @@ void TBauwerk::StorageStep(RunContext& run) {
 
     const double overflow = std::max(in.Q - f - w * MaxQKUE - V + s.Q, 0.0);
     if (overflow * rin > 0.0) {
-        bue.AddWeightedAll(overflow * rin, in);
+        bue.AddWeightedAll(overflow * rin, in, m.tankOverflow);
         if (thirdTarget_)
-            bue.AccumulateInto(thirdTarget_->State.Current);
+            bue.AccumulateInto(thirdTarget_->State.Current, m.tankHandOn);
     }
 
     const double share = std::max((in.Q - overflow - direct) * rin, 0.0);
     if (share > 0.0)
-        s.AddWeightedAll(share, in);
+        s.AddWeightedAll(share, in, m.stored);
 
     const double drawn = std::min(s.Q, f - direct);
     const double b = std::max(drawn * Reciprocal(s.Q), 0.0);
     if (b > 0.0) {
-        throttle.AddWeightedAll(b, s);
-        s.ScaleAll(1.0 - b);
+        throttle.AddWeightedAll(b, s, m.drawn);
+        s.ScaleAll(1.0 - b, m.storedAfterDraw);
         AfterThrottle(b);
     }
     if (SettledAFS > 0.0) {
@@ -100,13 +101,13 @@ void TBauwerk::StorageStep(RunContext& run) {
         SettledAFS = 0.0;
     }
     if (throttle.Q > 0.0 && followerTarget_)
-        throttle.AccumulateInto(followerTarget_->State.Current);
+        throttle.AccumulateInto(followerTarget_->State.Current, m.throttleHandOn);
 
     const double excess = std::max(s.Q - V, 0.0);
     const double fraction = std::min(excess * Reciprocal(s.Q), 1.0);
     if (fraction > 0.0) {
-        kue.AddWeightedAll(fraction, s);
-        s.ScaleAll(1.0 - fraction);
+        kue.AddWeightedAll(fraction, s, m.clarifierOverflow);
+        s.ScaleAll(1.0 - fraction, m.storedAfterSpill);
         if (Kind() == ElementKind::ClarifierTank) {
             const double surfaceLoad = excess / run.StepHours * Reciprocal(Ased); // m/h
             const double eta = 0.667 * std::exp(-0.1279 * surfaceLoad);
@@ -114,7 +115,7 @@ void TBauwerk::StorageStep(RunContext& run) {
             kue.AFS = (1.0 - eta) * kue.AFS;
         }
         if (secondTarget_)
-            kue.AccumulateInto(secondTarget_->State.Current);
+            kue.AccumulateInto(secondTarget_->State.Current, m.clarifierHandOn);
     }
     if (overflow + excess > theta)
         run.EventOverflow = true;
@@ -123,31 +124,31 @@ void TBauwerk::StorageStep(RunContext& run) {
         return;
     const bool eventOn = run.WetFlag || run.EventWet;
     if (in.Q > 0.0) {
-        in.AccumulateInto(State.Year);
+        in.AccumulateInto(State.Year, m.inflowYear);
         if (eventOn) {
-            in.AccumulateInto(State.EventSum);
+            in.AccumulateInto(State.EventSum, m.inflowEvent);
             if (std::fabs(in.Q - in.DryPart()) > theta) {
                 State.EventSum.Duration += run.StepHours;
                 State.Year.Duration += run.StepHours;
             }
         }
     }
-    bue.AccumulateInto(BUEOut.State.EventSum);
-    bue.AccumulateInto(BUEOut.State.Year);
+    bue.AccumulateInto(BUEOut.State.EventSum, m.tankEvent);
+    bue.AccumulateInto(BUEOut.State.Year, m.tankYear);
     if (overflow * rin > 1e-4) {
         BUEOut.State.EventSum.Duration += run.StepHours;
         BUEOut.State.Year.Duration += run.StepHours;
     }
     if (throttle.Q > 0.0) {
-        throttle.AccumulateInto(Throttle.EventSum);
-        throttle.AccumulateInto(Throttle.Year);
+        throttle.AccumulateInto(Throttle.EventSum, m.throttleEvent);
+        throttle.AccumulateInto(Throttle.Year, m.throttleYear);
         if (eventOn && throttle.DryPart() < throttle.Q) {
             Throttle.EventSum.Duration += run.StepHours;
             Throttle.Year.Duration += run.StepHours;
         }
     }
-    kue.AccumulateInto(KUEOut.State.EventSum);
-    kue.AccumulateInto(KUEOut.State.Year);
+    kue.AccumulateInto(KUEOut.State.EventSum, m.clarifierEvent);
+    kue.AccumulateInto(KUEOut.State.Year, m.clarifierYear);
     if (excess > theta) {
         KUEOut.State.EventSum.Duration += run.StepHours;
         KUEOut.State.Year.Duration += run.StepHours;

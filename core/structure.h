@@ -44,6 +44,15 @@ protected:
     explicit TBauwerk(ElementKind kind) : TElement(kind) {}
     // Store, throttle and spill one step (overflow tanks, clarifier tanks, measures).
     void StorageStep(RunContext& run);
+
+    // A pH memo for every mixing of a step, so that each meets the state it met a step before.
+    struct StepMemos {
+        PHMemo direct, tankOverflow, tankHandOn, stored, drawn, storedAfterDraw, throttleHandOn;
+        PHMemo clarifierOverflow, storedAfterSpill, clarifierHandOn;
+        PHMemo inflowYear, inflowEvent, tankYear, tankEvent, throttleYear, throttleEvent;
+        PHMemo clarifierYear, clarifierEvent;
+    };
+    StepMemos memos_;
 };
 
 // Storage structure: splits the static load cases and summary between throttle, clarifier

@@ -5,6 +5,9 @@
 #include "core/settlement_area.h"
 #include "core/water_chemistry.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace quelmo {
 
 namespace {
@@ -16,13 +19,14 @@ const TNET& SettlementOrDefaults(const TElement& e) {
     return defaults;
 }
 
-// Q with the effluent quality: every load is Q times its effluent concentration.
+// Q with the effluent quality: every load is Q times its effluent concentration; tic is
+// TICFromPH of the effluent's pH and alkalinity.
 void SetEffluentLoads(TParameter& v, double q, const TParameter& effluent, double afs, double csb,
-                      double o2Sat) {
+                      double o2Sat, double tic) {
     const double pH = effluent.PHQ;
     const double alk = effluent.Alk;
-    v.Set(q, q * effluent.BSB5, q * effluent.NH4N, q * afs, q * pH, q * alk, q * csb,
-          TICFromPH(pH, alk) * q, q * effluent.O2 / 100.0 * o2Sat);
+    v.Set(q, q * effluent.BSB5, q * effluent.NH4N, q * afs, q * pH, q * alk, q * csb, tic * q,
+          q * effluent.O2 / 100.0 * o2Sat);
 }
 
 } // namespace
@@ -52,23 +56,36 @@ void TKLG::Summarize(const TElement& acc) {
     Summary.LTF = 0.0;
     for (std::size_t i = 0; i < kLoadCases; ++i)
         SetEffluentLoads(Cases.Item(i), acc.Cases.Item(i).Q, Effluent, net.AFSOut, net.CSBOut,
-                         net.O2Sat0);
+                         net.O2Sat0, TICFromPH(Effluent.PHQ, Effluent.Alk));
     // kg/a: dry-weather flow over a year of 3.1536e7 s at 15 mg/l, 280 kg/(ha·a) of rain-water
     // AFS63 on the paved area, less what the overflows upstream discharged.
     const TSUM& a = acc.Summary;
     Summary.AFS63R = a.QT24() * 3.1536e7 * 15.0 / 1000.0 / 1000.0 + 280.0 * a.SumAba - a.AFS63E;
 }
 
+double TKLG::EffluentTIC() {
+    const double pH = Effluent.PHQ;
+    const double alk = Effluent.Alk;
+    if (!ticKnown_ || std::bit_cast<uint64_t>(pH) != std::bit_cast<uint64_t>(ticPH_) ||
+        std::bit_cast<uint64_t>(alk) != std::bit_cast<uint64_t>(ticAlk_)) {
+        ticKnown_ = true;
+        ticPH_ = pH;
+        ticAlk_ = alk;
+        effluentTIC_ = TICFromPH(pH, alk);
+    }
+    return effluentTIC_;
+}
+
 void TKLG::Step(RunContext& run) {
     Out = State.Current;
-    SetEffluentLoads(Out, Out.Q, Effluent, runAFS_, runCSB_, run.O2Sat);
+    SetEffluentLoads(Out, Out.Q, Effluent, runAFS_, runCSB_, run.O2Sat, EffluentTIC());
     // A step without water hands on and records nothing.
     if (Out.Q > 0.0 && followerTarget_)
-        Out.AccumulateInto(followerTarget_->State.Current);
+        Out.AccumulateInto(followerTarget_->State.Current, handOnMemo_);
     if (Out.StormVolume > run.ZeroThreshold)
         run.WetFlag = true;
     if (Out.Q > 0.0 && run.Recording)
-        Out.AccumulateInto(State.Year);
+        Out.AccumulateInto(State.Year, yearMemo_);
 }
 
 std::string TKLG::ExportHeader(std::string_view sep) const {

@@ -41,8 +41,18 @@ public:
     void ResetForRun() override;
 
 private:
+    // Inorganic carbon of the effluent, mmol/l; recomputed only when its pH or alkalinity changed.
+    double EffluentTIC();
+
     double runAFS_ = 0.0; // mg/l, fixed for the run
     double runCSB_ = 0.0; // mg/l
+    double ticPH_ = 0.0;  // the pH and alkalinity effluentTIC_ was computed for
+    double ticAlk_ = 0.0;
+    double effluentTIC_ = 0.0;
+    bool ticKnown_ = false;
+    // pH memos of the outflow's hand-on and of its yearly sum (see PHMemo).
+    PHMemo handOnMemo_;
+    PHMemo yearMemo_;
 };
 
 } // namespace quelmo

@@ -1,0 +1,323 @@
+// Bit-exact regression of long runs. The expected values in tests/data/regression are the
+// engine's own output, recorded once before the speed work on the step code: unlike every other
+// test here, recording the code's output is the point, because the guard is that an optimisation
+// changes no bit of any total or event. A mismatch writes the new output next to the temporary
+// directory and names it; replace the recorded file only for a deliberate change of behaviour.
+
+#include "core/simulation.h"
+#include "run_fixture.h"
+#include "schematic/network_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quelmo {
+namespace {
+
+using testing::CatchmentParameters;
+using testing::RecordingOutput;
+
+using Field = double TFrachten::*;
+struct NamedField {
+    const char* name;
+    Field field;
+};
+constexpr NamedField kFields[] = {
+    {"Q", &TFrachten::Q},
+    {"BSB5", &TFrachten::BSB5},
+    {"NH4N", &TFrachten::NH4N},
+    {"AFS", &TFrachten::AFS},
+    {"CSB", &TFrachten::CSB},
+    {"Alk", &TFrachten::Alk},
+    {"PHQ", &TFrachten::PHQ},
+    {"TIC", &TFrachten::TIC},
+    {"O2", &TFrachten::O2},
+    {"Stat1", &TFrachten::Stat1},
+    {"Stat2", &TFrachten::Stat2},
+    {"Stat3", &TFrachten::Stat3},
+    {"Store", &TFrachten::Store},
+    {"Stat5", &TFrachten::Stat5},
+    {"Duration", &TFrachten::Duration},
+    {"NaturalRunoff", &TFrachten::NaturalRunoff},
+    {"Inflow", &TFrachten::Inflow},
+    {"Stat9", &TFrachten::Stat9},
+    {"StormVolume", &TFrachten::StormVolume},
+    {"InfiltrationVolume", &TFrachten::InfiltrationVolume},
+    {"SewageVolume", &TFrachten::SewageVolume},
+};
+
+// Two combined catchments -> overflow tank -> connector -> plant -> root, and a storm catchment
+// -> measure -> root; the overflows leave the system.
+void TankConnectorPlant(NetworkBuilder& net) {
+    TCadShape* gauge = net.Add("REG", "R");
+    net.ElementOf<TREG>(gauge).FileName = testing::GoerlitzSeries();
+    TCadShape* a = net.Add("KEM", "A");
+    TCadShape* b = net.Add("KEM", "B");
+    TCadShape* storm = net.Add("KER", "C");
+    TCadShape* tank = net.Add("RUB", "Becken");
+    TCadShape* con = net.Add("CON", "Kanal");
+    TCadShape* plant = net.Add("KLG", "KA");
+    TCadShape* measure = net.Add("OMA", "Filter");
+    for (TCadShape* c : {a, b, storm})
+        c->SetKUE(gauge);
+    net.ElementOf<TKEZ>(a).Set(CatchmentParameters(15.0, 50, 70.0, 0.05));
+    net.ElementOf<TKEZ>(b).Set(CatchmentParameters(10.0, 35, 40.0, 0.05));
+    net.ElementOf<TKEZ>(storm).Set(CatchmentParameters(6.0, 80, 0.0, 0.0));
+    a->SetParent(tank);
+    b->SetParent(tank);
+    tank->SetParent(con);
+    con->SetParent(plant);
+    storm->SetParent(measure);
+    auto& rub = net.ElementOf<TBauwerk>(tank);
+    rub.QD = 60.0;
+    rub.V = 500;
+    rub.MaxQKUE = 200.0;
+    net.ElementOf<TCON>(con).SetFlowTime(12.0);
+    net.ElementOf<TKLG>(plant).Set(100.0, 2.0, 7.2, 1.0, 10.0);
+    TOMAValues m;
+    m.QD = 8.0;
+    m.Volumen = 150;
+    m.MaxQKUE = 50.0;
+    m.BSB = 50;
+    m.AFS = 80;
+    m.CSB = 40;
+    m.PH = 7.5;
+    m.DO2 = 80;
+    net.ElementOf<TOMA>(measure).Set(m);
+}
+
+// A combined, a sanitary and a storm catchment draining to the root.
+void ThreeCatchments(NetworkBuilder& net) {
+    TCadShape* gauge = net.Add("REG", "R");
+    net.ElementOf<TREG>(gauge).FileName = testing::GoerlitzSeries();
+    TCadShape* kem = net.Add("KEM", "MW");
+    TCadShape* kes = net.Add("KES", "SW");
+    TCadShape* ker = net.Add("KER", "RW");
+    for (TCadShape* s : {kem, kes, ker})
+        s->SetKUE(gauge);
+    net.ElementOf<TKEZ>(kem).Set(CatchmentParameters(20.0, 45, 60.0, 0.05));
+    TKEZParameters sanitary;
+    sanitary.ED = 800;
+    sanitary.QF = 1.0;
+    sanitary.SWGL = 2;
+    net.ElementOf<TKEZ>(kes).Set(sanitary);
+    net.ElementOf<TKEZ>(ker).Set(CatchmentParameters(8.0, 70, 0.0, 0.0));
+}
+
+// Overflows in a chain and a parallel branch: two combined catchments -> overflow -> bypass
+// tank (joined by a third catchment and a sanitary one) -> root; the overflow's spill and a storm
+// catchment -> clarifier tank -> root; the tank's overflows go to the root.
+void OverflowChain(NetworkBuilder& net) {
+    TCadShape* gauge = net.Add("REG", "R");
+    net.ElementOf<TREG>(gauge).FileName = testing::GoerlitzSeries();
+    TCadShape* a = net.Add("KEM", "A");
+    TCadShape* b = net.Add("KEM", "B");
+    TCadShape* c = net.Add("KEM", "C");
+    TCadShape* s = net.Add("KES", "S");
+    TCadShape* d = net.Add("KER", "D");
+    TCadShape* ru = net.Add("RU", "RU1");
+    TCadShape* rub = net.Add("RUB", "RUB2");
+    TCadShape* rkb = net.Add("RKB", "RKB3");
+    for (TCadShape* x : {a, b, c, s, d})
+        x->SetKUE(gauge);
+    net.ElementOf<TKEZ>(a).Set(CatchmentParameters(12.0, 55, 80.0, 0.05));
+    TKEZParameters steep = CatchmentParameters(9.0, 40, 50.0, 0.02);
+    steep.NGM = 3.0;
+    steep.TF = 6.0;
+    steep.SWGL = 3;
+    net.ElementOf<TKEZ>(b).Set(steep);
+    net.ElementOf<TKEZ>(c).Set(CatchmentParameters(7.0, 60, 90.0, 0.1));
+    TKEZParameters sanitary;
+    sanitary.ED = 500;
+    sanitary.QF = 0.5;
+    sanitary.SWGL = 1;
+    net.ElementOf<TKEZ>(s).Set(sanitary);
+    net.ElementOf<TKEZ>(d).Set(CatchmentParameters(5.0, 85, 0.0, 0.0));
+    a->SetParent(ru);
+    b->SetParent(ru);
+    ru->SetParent(rub);
+    c->SetParent(rub);
+    s->SetParent(rub);
+    d->SetParent(rkb);
+    ru->SetKUE(rkb);
+    rub->SetKUE(net.Root());
+    rub->SetGEW(net.Root());
+    net.ElementOf<TBauwerk>(ru).QD = 35.0;
+    auto& tank = net.ElementOf<TBauwerk>(rub);
+    tank.QD = 50.0;
+    tank.V = 400;
+    tank.MaxQKUE = 150.0;
+    tank.Nebenschluss = true;
+    auto& clarifier = net.ElementOf<TBauwerk>(rkb);
+    clarifier.QD = 10.0;
+    clarifier.V = 200;
+    clarifier.MaxQKUE = 250.0;
+    clarifier.Ased = 90.0;
+}
+
+struct RegressionCase {
+    const char* name;
+    std::function<void(NetworkBuilder&)> build;
+    int firstYear;
+    int lastYear;
+};
+
+const RegressionCase kCases[] = {
+    {"TankConnectorPlant", TankConnectorPlant, 2010, 2012},
+    {"ThreeCatchments", ThreeCatchments, 2010, 2011},
+    {"OverflowChain", OverflowChain, 2011, 2013},
+};
+
+std::string Number(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+std::string Moment(DateTime t) {
+    const DateTimeParts p = DecodeDateTime(t);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day,
+                  p.hour, p.minute, p.second);
+    return text;
+}
+
+// One recorded value: a key naming it and its text.
+struct Entry {
+    std::string key;
+    std::string value;
+    bool operator==(const Entry&) const = default;
+};
+
+void AddVector(std::vector<Entry>& out, const std::string& owner, const char* vector,
+               const TFrachten& v) {
+    for (const NamedField& f : kFields)
+        out.push_back({owner + " " + vector + " " + f.name, Number(v.*f.field)});
+}
+
+// Everything a run leaves that the speed work must not change.
+std::vector<Entry> Outcome(const TSimulation& sim, const RecordingOutput& output) {
+    std::vector<Entry> out;
+    out.push_back({"Steps", std::to_string(sim.Steps)});
+    out.push_back({"RestDepressions", Number(sim.RestDepressions)});
+    out.push_back({"RestStorage", Number(sim.RestStorage)});
+    out.push_back({"ExternalTransfer", Number(sim.ExternalTransfer)});
+    out.push_back({"GrossRain", Number(sim.GrossRain())});
+    for (const TREG* g : sim.Gauges)
+        AddVector(out, g->Name(), "Total", g->State.Total);
+    for (const TElement* e : sim.Elements) {
+        const std::string name = e->Name();
+        AddVector(out, name, "Total", e->State.Total);
+        if (IsCatchmentKind(e->Kind()))
+            AddVector(out, name, "Production", static_cast<const TKEZ*>(e)->Production.Total);
+        if (IsStructureKind(e->Kind())) {
+            const auto& b = static_cast<const TBauwerk&>(*e);
+            AddVector(out, name, "Throttle", b.Throttle.Total);
+            AddVector(out, name, "KUEOut", b.KUEOut.State.Total);
+            AddVector(out, name, "BUEOut", b.BUEOut.State.Total);
+            AddVector(out, name, "Storage", b.Storage.Current);
+        }
+    }
+    out.push_back({"Events", std::to_string(output.events.size())});
+    for (const auto& ev : output.events)
+        out.push_back({"Event " + std::to_string(ev.number),
+                       Moment(ev.begin) + " " + Moment(ev.end) + " " + (ev.overflow ? "1" : "0")});
+    return out;
+}
+
+std::vector<Entry> ReadEntries(const std::filesystem::path& path) {
+    std::vector<Entry> entries;
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+        const auto tab = line.find('\t');
+        if (line.empty() || line[0] == '#' || tab == std::string::npos)
+            continue;
+        entries.push_back({line.substr(0, tab), line.substr(tab + 1)});
+    }
+    return entries;
+}
+
+void WriteEntries(const std::filesystem::path& path, const RegressionCase& c,
+                  const std::vector<Entry>& entries) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream file(path);
+    file << "# " << c.name << ", Görlitz rain " << c.firstYear << "-" << c.lastYear
+         << ": totals (%.17g) and event rows of the run\n";
+    for (const Entry& e : entries)
+        file << e.key << '\t' << e.value << '\n';
+}
+
+// Numbers compare by their bits, so that -0 and 0 differ as well.
+bool SameValue(const std::string& expected, const std::string& actual) {
+    double a = 0.0, b = 0.0;
+    const auto ra = std::from_chars(expected.data(), expected.data() + expected.size(), a);
+    const auto rb = std::from_chars(actual.data(), actual.data() + actual.size(), b);
+    const bool numbers = ra.ec == std::errc() && ra.ptr == expected.data() + expected.size() &&
+                         rb.ec == std::errc() && rb.ptr == actual.data() + actual.size();
+    if (!numbers)
+        return expected == actual;
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+void PrintTo(const RegressionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<RegressionCase>& info) {
+    return info.param.name;
+}
+
+class RegressionRun : public ::testing::TestWithParam<RegressionCase> {};
+
+TEST_P(RegressionRun, TotalsAndEventsKeepEveryBit) {
+    const RegressionCase& c = GetParam();
+    TCadModel model;
+    NetworkBuilder net{model};
+    c.build(net);
+    RecordingOutput output;
+    TSimulation sim(net.Root(), output);
+    ASSERT_EQ(sim.Run(ComposeDateTime(c.firstYear, 1, 1), 0.0,
+                      ComposeDateTime(c.lastYear + 1, 1, 1), 0.0),
+              TSimulation::Outcome::Finished);
+    ASSERT_FALSE(output.events.empty());
+
+    const std::vector<Entry> actual = Outcome(sim, output);
+    const std::filesystem::path recorded =
+        std::filesystem::path(QUELMO_TEST_DATA_DIR) / "regression" / (std::string(c.name) + ".txt");
+    const std::vector<Entry> expected = ReadEntries(recorded);
+
+    int mismatches = 0;
+    const std::size_t n = std::min(expected.size(), actual.size());
+    for (std::size_t i = 0; i < n && mismatches < 20; ++i) {
+        const bool same =
+            expected[i].key == actual[i].key && SameValue(expected[i].value, actual[i].value);
+        if (!same) {
+            ++mismatches;
+            ADD_FAILURE() << "recorded " << expected[i].key << " = " << expected[i].value
+                          << ", now " << actual[i].key << " = " << actual[i].value;
+        }
+    }
+    EXPECT_EQ(expected.size(), actual.size()) << "entries in " << recorded;
+    if (mismatches > 0 || expected.size() != actual.size()) {
+        const auto now = std::filesystem::temp_directory_path() / "quelmo_regression" /
+                         (std::string(c.name) + ".txt");
+        WriteEntries(now, c, actual);
+        ADD_FAILURE() << "this run's values are in " << now;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FixtureNetworks, RegressionRun, ::testing::ValuesIn(kCases), CaseName);
+
+} // namespace
+} // namespace quelmo
