@@ -135,16 +135,7 @@ void TRU::Step(RunContext& run) {
     if (!run.Recording)
         return;
     const bool eventOn = run.WetFlag || run.EventWet;
-    if (in.Q > 0.0) {
-        in.AccumulateInto(State.Year, m.inflowYear);
-        if (eventOn) {
-            in.AccumulateInto(State.EventSum, m.inflowEvent);
-            if (std::fabs(in.Q - in.DryPart()) > theta) {
-                State.EventSum.Duration += run.StepHours;
-                State.Year.Duration += run.StepHours;
-            }
-        }
-    }
+    RecordInflow(run, eventOn);
     if (throttle.Q > 0.0) {
         throttle.AccumulateInto(Throttle.Year, m.throttleYear);
         if (eventOn) {

@@ -45,6 +45,20 @@ void TBauwerk::ResetForRun() {
     QDRun = QD;
 }
 
+void TBauwerk::RecordInflow(const RunContext& run, bool eventOn) {
+    TFrachten& in = State.Current;
+    if (in.Q <= 0.0)
+        return;
+    in.AccumulateInto(State.Year, memos_.inflowYear);
+    if (!eventOn)
+        return;
+    in.AccumulateInto(State.EventSum, memos_.inflowEvent);
+    if (std::fabs(in.Q - in.DryPart()) > run.ZeroThreshold) {
+        State.EventSum.Duration += run.StepHours;
+        State.Year.Duration += run.StepHours;
+    }
+}
+
 void TBauwerk::StorageStep(RunContext& run) {
     const double w = run.StepVolume;
     const double theta = run.ZeroThreshold;
@@ -123,16 +137,7 @@ void TBauwerk::StorageStep(RunContext& run) {
     if (!run.Recording)
         return;
     const bool eventOn = run.WetFlag || run.EventWet;
-    if (in.Q > 0.0) {
-        in.AccumulateInto(State.Year, m.inflowYear);
-        if (eventOn) {
-            in.AccumulateInto(State.EventSum, m.inflowEvent);
-            if (std::fabs(in.Q - in.DryPart()) > theta) {
-                State.EventSum.Duration += run.StepHours;
-                State.Year.Duration += run.StepHours;
-            }
-        }
-    }
+    RecordInflow(run, eventOn);
     bue.AccumulateInto(BUEOut.State.EventSum, m.tankEvent);
     bue.AccumulateInto(BUEOut.State.Year, m.tankYear);
     if (overflow * rin > 1e-4) {

@@ -44,6 +44,8 @@ protected:
     explicit TBauwerk(ElementKind kind) : TElement(kind) {}
     // Store, throttle and spill one step (overflow tanks, clarifier tanks, measures).
     void StorageStep(RunContext& run);
+    // Records the step's inflow into the year and, while an event runs, the event accumulator.
+    void RecordInflow(const RunContext& run, bool eventOn);
 
     // A pH memo for every mixing of a step, so that each meets the state it met a step before.
     struct StepMemos {
