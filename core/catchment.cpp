@@ -376,7 +376,7 @@ void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
     if (p.Q > 0.0) {
         p.AccumulateInto(State.Current, productionMemo_);
         if (run.Recording)
-            p.AccumulateInto(Production.Year, yearMemo_);
+            p.AccumulateIntoSum(Production.Year);
     }
 }
 
@@ -384,7 +384,7 @@ void TKEZ::Step(RunContext& run) {
     // The base step, through the memos.
     if (State.Current.Q > 0.0) {
         if (run.Recording)
-            State.Current.AccumulateInto(State.Year, yearMemo_);
+            State.Current.AccumulateIntoSum(State.Year);
         if (followerTarget_)
             State.Current.AccumulateInto(followerTarget_->State.Current, handOnMemo_);
     }

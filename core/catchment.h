@@ -191,11 +191,8 @@ private:
     // exponent and the factor of the last one.
     double decayExponent_ = 0.0;
     double decayFactor_ = 1.0;
-    // pH memos of the step's mixings (see PHMemo). The current vector takes the own production
-    // over unchanged when nothing else flows in, and then the outflow's yearly sum follows the
-    // production's to the bit: each pair shares a memo.
+    // pH memos of the step's mixings (see PHMemo).
     PHMemo productionMemo_;
-    PHMemo yearMemo_;
     PHMemo handOnMemo_;
 };
 

@@ -48,7 +48,7 @@ void TCON::Step(RunContext& run) {
     // The base step, through the memos.
     if (State.Current.Q > 0.0) {
         if (run.Recording)
-            State.Current.AccumulateInto(State.Year, yearMemo_);
+            State.Current.AccumulateIntoSum(State.Year);
         if (followerTarget_)
             State.Current.AccumulateInto(followerTarget_->State.Current, handOnMemo_);
     }

@@ -43,8 +43,7 @@ private:
     // for the run, so a step only exchanges vectors.
     std::vector<TFrachten> delay_;
     std::size_t oldest_ = 0;
-    // pH memos of the outflow's yearly sum and of its hand-on (see PHMemo).
-    PHMemo yearMemo_;
+    // pH memo of the outflow's hand-on (see PHMemo).
     PHMemo handOnMemo_;
 };
 

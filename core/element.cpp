@@ -92,7 +92,7 @@ void TElement::ResetForRun() {
 void TElement::StepBase(RunContext& run) {
     if (State.Current.Q > 0.0) {
         if (run.Recording)
-            State.Current.AccumulateInto(State.Year);
+            State.Current.AccumulateIntoSum(State.Year);
         if (followerTarget_)
             State.Current.AccumulateInto(followerTarget_->State.Current);
     }

@@ -12,6 +12,14 @@ namespace quelmo {
 namespace {
 constexpr double kPK = 6.3;
 const double kTenPowMinusPK = std::pow(10.0, -kPK);
+
+// a·r of the carbonate buffer; the state sets a pH when it is positive.
+inline double CarbonateRatio(double q, double tic, double alk) {
+    const double rq = Reciprocal(q);
+    const double a = tic * rq - alk * rq;
+    const double r = Reciprocal(alk * rq);
+    return r * a;
+}
 } // namespace
 
 void TParameter::Set(double q, double bsb5, double nh4n, double afs, double phq, double alk,
@@ -25,19 +33,40 @@ void TParameter::Set(double q, double bsb5, double nh4n, double afs, double phq,
     CSB = csb;
     TIC = tic;
     O2 = o2;
+    phPending_ = 0;
 }
 
 bool TParameter::CarbonatePH(double& phq) const {
-    const double rq = Reciprocal(Q);
-    const double a = TIC * rq - Alk * rq;
-    const double r = Reciprocal(Alk * rq);
-    if (!(a * r > 0.0))
+    const double ra = CarbonateRatio(Q, TIC, Alk);
+    if (!(ra > 0.0))
         return false;
-    phq = -std::log10(r * a * kTenPowMinusPK) * Q;
+    phq = -std::log10(ra * kTenPowMinusPK) * Q;
     return true;
 }
 
+bool TParameter::SetsPH(double q, double tic, double alk) {
+    // Volume and alkalinity well above Reciprocal's cut-off and TIC clearly above Alk: no
+    // rounding can bring a·r to zero or below, and nothing overflows.
+    if (q > 1e-11 && q < 1e280 && alk > 2e-11 * q && alk < 1e280 && tic > alk * (1.0 + 1e-13) &&
+        tic < 1e280)
+        return true;
+    return CarbonateRatio(q, tic, alk) > 0.0;
+}
+
+double TParameter::PendingPHQ() const {
+    double phq = PHQ;
+    CarbonatePH(phq);
+    return phq;
+}
+
+void TParameter::SettlePendingPH() {
+    PHQ = PendingPHQ();
+    phPending_ = 0;
+}
+
 void TParameter::UpdatePH() {
+    // A pending update is for this very state: the one below replaces it.
+    phPending_ = 0;
     double phq = 0.0;
     if (CarbonatePH(phq))
         PHQ = phq;
@@ -47,6 +76,7 @@ void TParameter::UpdatePH(PHMemo& memo) {
     // Kept small so that it inlines: the memo's answer is the common case.
     if (memo.known && memo.q == std::bit_cast<uint64_t>(Q) &&
         memo.tic == std::bit_cast<uint64_t>(TIC) && memo.alk == std::bit_cast<uint64_t>(Alk)) {
+        phPending_ = 0;
         if (memo.sets)
             PHQ = memo.phq;
         return;
@@ -55,6 +85,7 @@ void TParameter::UpdatePH(PHMemo& memo) {
 }
 
 void TParameter::RememberPH(PHMemo& memo) {
+    phPending_ = 0;
     memo.known = true;
     memo.q = std::bit_cast<uint64_t>(Q);
     memo.tic = std::bit_cast<uint64_t>(TIC);
@@ -93,7 +124,7 @@ double TParameter::ConcO2() const {
     return O2 * Reciprocal(Q);
 }
 double TParameter::PH() const {
-    return PHQ * Reciprocal(Q);
+    return CurrentPHQ() * Reciprocal(Q);
 }
 
 double TParameter::ConcNH3(double pKa) const {
@@ -119,6 +150,8 @@ void TParameter::AddWeightedBase(double w, const TParameter& v) {
 void TParameter::Mix(double w, const TParameter& v, PHMemo* memo) {
     if (w <= 0.0)
         return;
+    // A state that sets no pH keeps the one before, so that one must be current.
+    SettlePH();
     AddWeightedBase(w, v);
     UpdatePHThrough(memo);
     O2 += w * v.O2;
@@ -145,6 +178,7 @@ void TParameter::Scale(double f) {
 void TParameter::ScaleThrough(double f, PHMemo* memo) {
     if (f == 1.0)
         return;
+    SettlePH();
     Q *= f;
     BSB5 *= f;
     NH4N *= f;
@@ -160,6 +194,7 @@ void TParameter::ScaleThrough(double f, PHMemo* memo) {
 void TParameter::SubtractWeighted(double w, const TParameter& v) {
     if (w <= 0.0)
         return;
+    SettlePH();
     Q = std::max(0.0, Q - w * v.Q);
     BSB5 = std::max(0.0, BSB5 - w * v.BSB5);
     NH4N = std::max(0.0, NH4N - w * v.NH4N);
@@ -222,6 +257,7 @@ void TFrachten::AddWeighted(double w, const TParameter& v) {
 }
 
 void TFrachten::SubtractWeighted(double w, const TFrachten& v) {
+    SettlePH();
     Q -= w * v.Q;
     BSB5 -= w * v.BSB5;
     AFS -= w * v.AFS;
@@ -229,7 +265,7 @@ void TFrachten::SubtractWeighted(double w, const TFrachten& v) {
     CSB -= w * v.CSB;
     TIC -= w * v.TIC;
     Alk -= w * v.Alk;
-    PHQ -= w * v.PHQ;
+    PHQ -= w * v.CurrentPHQ();
     O2 -= w * v.O2;
     Inflow -= w * v.Inflow;
     UpdatePH();
@@ -258,6 +294,34 @@ void TFrachten::AccumulateThrough(TFrachten& t, PHMemo* memo) const {
     t.StormVolume += StormVolume;
     t.SewageVolume += SewageVolume;
     t.InfiltrationVolume += InfiltrationVolume;
+}
+
+void TFrachten::AccumulateIntoSum(TFrachten& t) const {
+    const bool sets = SetsPH(t.Q + Q, t.TIC + TIC, t.Alk + Alk);
+    if (!sets)
+        t.SettlePH();
+    // The additions of AccumulateInto, PHQ left out; the same sums, bit for bit.
+    t.Q += Q;
+    t.BSB5 += BSB5;
+    t.NH4N += NH4N;
+    t.AFS += AFS;
+    t.Alk += Alk;
+    t.CSB += CSB;
+    t.TIC += TIC;
+    t.O2 += O2;
+    t.Stat1 += Stat1;
+    t.Stat2 += Stat2;
+    t.Stat3 += Stat3;
+    t.Store += Store;
+    t.Stat5 += Stat5;
+    t.Duration += Duration;
+    t.NaturalRunoff += NaturalRunoff;
+    t.Inflow += Inflow;
+    t.Stat9 += Stat9;
+    t.StormVolume += StormVolume;
+    t.SewageVolume += SewageVolume;
+    t.InfiltrationVolume += InfiltrationVolume;
+    t.phPending_ = sets ? 1 : 0;
 }
 
 void TFrachten::AccumulateInto(std::span<TFrachten* const> targets) const {

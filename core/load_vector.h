@@ -59,26 +59,46 @@ public:
     double ConcAlk() const;
     double ConcTIC() const;
     double ConcO2() const;
+    // Current even while a sum's pH update is deferred (see TFrachten::AccumulateIntoSum).
     double PH() const;
+    double CurrentPHQ() const { return phPending_ ? PendingPHQ() : PHQ; }
 
     // Recomputes PHQ from the carbonate buffer (pK 6.3); keeps it when TIC does not exceed Alk.
     void UpdatePH();
     void UpdatePH(PHMemo& memo);
+    // Makes PHQ current after deferred updates; a no-op otherwise.
+    void SettlePH() {
+        if (phPending_)
+            SettlePendingPH();
+    }
+    bool PHPending() const { return phPending_ != 0; }
 
     // Q, loads, pH, alkalinity concentration, CSB and four concentrations in the general form.
     std::string AsLine(std::string_view sep) const;
     static std::string HeaderLine(std::string_view sep);
 
 protected:
+    // Set by TFrachten::AccumulateIntoSum: PHQ lags behind, and the carbonate state now held
+    // sets a pH (it always does while this is set). Every operation that reads or keeps PHQ
+    // settles it first, so deferring changes no bit of any result. A full word, so the vector
+    // has no padding and is cleared and copied with plain vector stores.
+    uint64_t phPending_ = 0;
+
     void AddWeightedBase(double w, const TParameter& v);
     // AddWeighted and Scale, updating the pH through memo unless it is null.
     void Mix(double w, const TParameter& v, PHMemo* memo);
     void ScaleThrough(double f, PHMemo* memo);
     void UpdatePHThrough(PHMemo* memo);
 
-private:
     // The PHQ the carbonate state gives, or false when it keeps the current one.
     bool CarbonatePH(double& phq) const;
+    // Whether CarbonatePH would set a pH for this state; decided without dividing in the
+    // common case.
+    static bool SetsPH(double q, double tic, double alk);
+
+private:
+    double PendingPHQ() const;
+    [[gnu::noinline]] void SettlePendingPH();
     // UpdatePH for a state the memo does not hold; it holds it afterwards.
     [[gnu::noinline]] void RememberPH(PHMemo& memo);
 };
@@ -110,6 +130,11 @@ public:
 
     // Adds everything, every slot exactly once: passing flows downstream and accumulating.
     void AccumulateInto(TFrachten& target) const;
+    // AccumulateInto for event and yearly sums: their pH is read only when the event or year
+    // closes, so its update is deferred until something reads or keeps it (PH(), SettlePH() or
+    // any other operation on the sum). A sum whose new state would not set a pH settles the
+    // old one first, exactly as the step-by-step updates would have left it.
+    void AccumulateIntoSum(TFrachten& sum) const;
     void AccumulateInto(std::span<TFrachten* const> targets) const;
     void AddWeightedAll(double w, const TFrachten& v);
     void SubtractWeightedAll(double w, const TFrachten& v);

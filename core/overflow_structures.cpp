@@ -137,18 +137,18 @@ void TRU::Step(RunContext& run) {
     const bool eventOn = run.WetFlag || run.EventWet;
     RecordInflow(run, eventOn);
     if (throttle.Q > 0.0) {
-        throttle.AccumulateInto(Throttle.Year, m.throttleYear);
+        throttle.AccumulateIntoSum(Throttle.Year);
         if (eventOn) {
             if (std::fabs(throttle.Q - throttle.DryPart()) > theta) {
                 Throttle.EventSum.Duration += run.StepHours;
                 Throttle.Year.Duration += run.StepHours;
             }
-            throttle.AccumulateInto(Throttle.EventSum, m.throttleEvent);
+            throttle.AccumulateIntoSum(Throttle.EventSum);
         }
     }
     if (kue.Q > 0.0) {
-        kue.AccumulateInto(KUEOut.State.EventSum, m.clarifierEvent);
-        kue.AccumulateInto(KUEOut.State.Year, m.clarifierYear);
+        kue.AccumulateIntoSum(KUEOut.State.EventSum);
+        kue.AccumulateIntoSum(KUEOut.State.Year);
         if (g > theta) {
             KUEOut.State.EventSum.Duration += run.StepHours;
             KUEOut.State.Year.Duration += run.StepHours;

@@ -53,6 +53,23 @@ TKEZ& AsCatchment(TElement* e) {
 TBauwerk& AsStructure(TElement* e) {
     return *static_cast<TBauwerk*>(e);
 }
+
+// Event and yearly sums defer their pH during the steps; rows and rolls read them settled.
+void SettlePH(TState& s) {
+    s.EventSum.SettlePH();
+    s.Year.SettlePH();
+}
+void SettleSums(TElement* e) {
+    SettlePH(e->State);
+    if (IsCatchmentKind(e->Kind()))
+        SettlePH(AsCatchment(e).Production);
+    if (IsStructureKind(e->Kind())) {
+        TBauwerk& b = AsStructure(e);
+        SettlePH(b.Throttle);
+        SettlePH(b.KUEOut.State);
+        SettlePH(b.BUEOut.State);
+    }
+}
 } // namespace
 
 TSimulation::TSimulation(TCadShape* root, RunOutput& output, RunObserver* observer)
@@ -413,6 +430,8 @@ void TSimulation::RecordEvent() {
     RecordedEvents = int(Events.size());
     out_.Event(RecordedEvents, event.Start, event.End, FormatFloat("###,##0.00", event.Duration),
                event.Overflow);
+    for (TElement* e : Elements)
+        SettleSums(e);
     for (TElement* e : Elements) {
         const ElementKind k = e->Kind();
         if (k == ElementKind::DischargePoint) {
@@ -436,6 +455,8 @@ void TSimulation::RecordEvent() {
 }
 
 void TSimulation::CloseYear() {
+    for (TElement* e : Elements)
+        SettleSums(e);
     if (yearHasRecords_) {
         // Overflow and rain-water figures of the structures reach the plants (and every element)
         // on their way to the root.

@@ -49,10 +49,10 @@ void TBauwerk::RecordInflow(const RunContext& run, bool eventOn) {
     TFrachten& in = State.Current;
     if (in.Q <= 0.0)
         return;
-    in.AccumulateInto(State.Year, memos_.inflowYear);
+    in.AccumulateIntoSum(State.Year);
     if (!eventOn)
         return;
-    in.AccumulateInto(State.EventSum, memos_.inflowEvent);
+    in.AccumulateIntoSum(State.EventSum);
     if (std::fabs(in.Q - in.DryPart()) > run.ZeroThreshold) {
         State.EventSum.Duration += run.StepHours;
         State.Year.Duration += run.StepHours;
@@ -138,22 +138,22 @@ void TBauwerk::StorageStep(RunContext& run) {
         return;
     const bool eventOn = run.WetFlag || run.EventWet;
     RecordInflow(run, eventOn);
-    bue.AccumulateInto(BUEOut.State.EventSum, m.tankEvent);
-    bue.AccumulateInto(BUEOut.State.Year, m.tankYear);
+    bue.AccumulateIntoSum(BUEOut.State.EventSum);
+    bue.AccumulateIntoSum(BUEOut.State.Year);
     if (overflow * rin > 1e-4) {
         BUEOut.State.EventSum.Duration += run.StepHours;
         BUEOut.State.Year.Duration += run.StepHours;
     }
     if (throttle.Q > 0.0) {
-        throttle.AccumulateInto(Throttle.EventSum, m.throttleEvent);
-        throttle.AccumulateInto(Throttle.Year, m.throttleYear);
+        throttle.AccumulateIntoSum(Throttle.EventSum);
+        throttle.AccumulateIntoSum(Throttle.Year);
         if (eventOn && throttle.DryPart() < throttle.Q) {
             Throttle.EventSum.Duration += run.StepHours;
             Throttle.Year.Duration += run.StepHours;
         }
     }
-    kue.AccumulateInto(KUEOut.State.EventSum, m.clarifierEvent);
-    kue.AccumulateInto(KUEOut.State.Year, m.clarifierYear);
+    kue.AccumulateIntoSum(KUEOut.State.EventSum);
+    kue.AccumulateIntoSum(KUEOut.State.Year);
     if (excess > theta) {
         KUEOut.State.EventSum.Duration += run.StepHours;
         KUEOut.State.Year.Duration += run.StepHours;

@@ -51,8 +51,6 @@ protected:
     struct StepMemos {
         PHMemo direct, tankOverflow, tankHandOn, stored, drawn, storedAfterDraw, throttleHandOn;
         PHMemo clarifierOverflow, storedAfterSpill, clarifierHandOn;
-        PHMemo inflowYear, inflowEvent, tankYear, tankEvent, throttleYear, throttleEvent;
-        PHMemo clarifierYear, clarifierEvent;
     };
     StepMemos memos_;
 };

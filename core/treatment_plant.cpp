@@ -85,7 +85,7 @@ void TKLG::Step(RunContext& run) {
     if (Out.StormVolume > run.ZeroThreshold)
         run.WetFlag = true;
     if (Out.Q > 0.0 && run.Recording)
-        Out.AccumulateInto(State.Year, yearMemo_);
+        Out.AccumulateIntoSum(State.Year);
 }
 
 std::string TKLG::ExportHeader(std::string_view sep) const {

@@ -50,9 +50,8 @@ private:
     double ticAlk_ = 0.0;
     double effluentTIC_ = 0.0;
     bool ticKnown_ = false;
-    // pH memos of the outflow's hand-on and of its yearly sum (see PHMemo).
+    // pH memo of the outflow's hand-on (see PHMemo).
     PHMemo handOnMemo_;
-    PHMemo yearMemo_;
 };
 
 } // namespace quelmo

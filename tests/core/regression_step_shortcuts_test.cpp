@@ -1,5 +1,6 @@
 // The shortcuts of the step code must give the very bits of the long way: a pH taken from a memo
-// equals a recomputed one, and a cascade at rest answers as stepping its reservoirs would.
+// equals a recomputed one, a sum's deferred pH equals the one updated step by step, and a cascade
+// at rest answers as stepping its reservoirs would.
 
 #include "core/load_vector.h"
 #include "core/runoff_cascade.h"
@@ -88,6 +89,126 @@ TEST(PHMemo, MixingThroughAMemoKeepsEveryField) {
              {std::pair{&plainTarget, &memoTarget}, std::pair{&plainStore, &memoStore}})
             for (double TFrachten::*f : kChecked)
                 ASSERT_TRUE(SameBits(plain->*f, memoised->*f)) << "step " << step;
+    }
+}
+
+// Water whose inorganic carbon lies the given fraction above its alkalinity (below it when
+// negative).
+TFrachten CarbonAbove(double q, double alk, double fraction) {
+    TFrachten v;
+    v.Set(q, 1.0, 0.1, 2.0, 0.0, alk * q, 3.0, alk * q * (1.0 + fraction), 0.5);
+    return v;
+}
+
+// The inflows take sums back and forth between states that set a pH and states that keep the
+// one before (carbon below the alkalinity, volumes at Reciprocal's cut-off, carbon a rounding
+// above the alkalinity), so that deferral has to settle old states.
+const TFrachten kSumInflows[] = {
+    Water(0.2, 7.4, 2.8, 0.0),     CarbonAbove(0.3, 2.0, -0.6), Water(0.2, 7.4, 2.8, 0.0),
+    CarbonAbove(5.0, 2.0, 1e-15), Water(1e-11, 7.0, 2.0, 0.0), CarbonAbove(2.0, 0.0, 0.0),
+    Water(35.0, 6.1, 0.05, 0.0),   CarbonAbove(4.0, 1.0, -0.9), Water(0.0, 7.0, 0.0, 0.0),
+    CarbonAbove(4e-12, 1e-11, 0.5), Water(3.0, 6.5, 0.4, 0.0),  CarbonAbove(0.7, 3.0, 1e-13),
+};
+
+enum class SumOp { None, Scale, Add, Subtract, Accumulate, Settle, Copy };
+const SumOp kSumOps[] = {SumOp::None,     SumOp::Scale,      SumOp::None, SumOp::Add,
+                         SumOp::Subtract, SumOp::Accumulate, SumOp::None, SumOp::Settle,
+                         SumOp::Copy};
+
+TEST(DeferredPH, SumsGiveTheBitsOfStepByStepUpdates) {
+    // Every step the pH read through PH() equals the eagerly kept one; every combination of
+    // inflow and a following operation on the sum occurs, so each operation meets pending sums.
+    TFrachten eager, deferred;
+    int keptSteps = 0;
+    for (std::size_t step = 0; step < 4 * std::size(kSumInflows) * std::size(kSumOps); ++step) {
+        const TFrachten& in = kSumInflows[step % std::size(kSumInflows)];
+        const double before = eager.PHQ;
+        in.AccumulateInto(eager);
+        keptSteps += SameBits(before, eager.PHQ) ? 1 : 0;
+        in.AccumulateIntoSum(deferred);
+        ASSERT_TRUE(SameBits(eager.PH(), deferred.PH())) << "step " << step;
+        const TFrachten& other = kSumInflows[(step + 3) % std::size(kSumInflows)];
+        switch (kSumOps[step % std::size(kSumOps)]) {
+        case SumOp::None:
+            break;
+        case SumOp::Scale:
+            eager.ScaleAll(0.5);
+            deferred.ScaleAll(0.5);
+            break;
+        case SumOp::Add:
+            eager.AddWeightedAll(0.25, other);
+            deferred.AddWeightedAll(0.25, other);
+            break;
+        case SumOp::Subtract:
+            eager.SubtractWeightedAll(0.1, other);
+            deferred.SubtractWeightedAll(0.1, other);
+            break;
+        case SumOp::Accumulate:
+            other.AccumulateInto(eager);
+            other.AccumulateInto(deferred);
+            break;
+        case SumOp::Settle:
+            deferred.SettlePH();
+            ASSERT_FALSE(deferred.PHPending());
+            break;
+        case SumOp::Copy: {
+            TFrachten copy;
+            deferred.AssignTo(copy);
+            ASSERT_TRUE(SameBits(eager.PH(), copy.PH())) << "step " << step;
+            copy.SettlePH();
+            ASSERT_TRUE(SameBits(eager.PHQ, copy.PHQ)) << "step " << step;
+            break;
+        }
+        }
+        for (double TFrachten::*f : kChecked)
+            if (f != &TFrachten::PHQ)
+                ASSERT_TRUE(SameBits(eager.*f, deferred.*f)) << "step " << step;
+    }
+    deferred.SettlePH();
+    EXPECT_TRUE(SameBits(eager.PHQ, deferred.PHQ));
+    // The sequence is only a test if it reaches states that keep the pH.
+    EXPECT_GT(keptSteps, 20);
+}
+
+struct PendingCase {
+    const char* what;
+    void (*op)(TFrachten& sum, const TFrachten& otherSum);
+};
+
+// Operations that leave a sum in a state setting no pH, so they keep (or subtract) the pH the
+// sum or the other sum had: that one must be the settled pH, not the stale PHQ.
+const PendingCase kPendingCases[] = {
+    {"mixing in water with carbon below its alkalinity",
+     [](TFrachten& s, const TFrachten&) { s.AddWeightedAll(1.0, CarbonAbove(1.0, 2.0, -0.9)); }},
+    {"subtracting everything",
+     [](TFrachten& s, const TFrachten&) { s.SubtractWeightedAll(1.0, Water(0.4, 7.4, 2.8, 0.0)); }},
+    {"subtracting with clamping",
+     [](TFrachten& s, const TFrachten&) {
+         s.TParameter::SubtractWeighted(1.0, Water(0.4, 7.4, 2.8, 0.0));
+     }},
+    {"subtracting a pending sum",
+     [](TFrachten& s, const TFrachten& other) {
+         s = CarbonAbove(1.0, 2.0, -0.5);
+         s.SubtractWeightedAll(1.0, other);
+     }},
+    {"halving", [](TFrachten& s, const TFrachten&) { s.ScaleAll(0.5); }},
+};
+
+TEST(DeferredPH, OperationsOnAPendingSumMeetItsSettledPH) {
+    for (const PendingCase& c : kPendingCases) {
+        TFrachten eager, deferred, eagerOther, deferredOther;
+        for (int i = 0; i < 2; ++i) {
+            const TFrachten in = Water(0.2, 7.4, 2.8, 0.0);
+            in.AccumulateInto(eager);
+            in.AccumulateIntoSum(deferred);
+            in.AccumulateInto(eagerOther);
+            in.AccumulateIntoSum(deferredOther);
+        }
+        ASSERT_TRUE(deferred.PHPending());
+        c.op(eager, eagerOther);
+        c.op(deferred, deferredOther);
+        EXPECT_TRUE(SameBits(eager.PHQ, deferred.PHQ)) << c.what;
+        EXPECT_TRUE(SameBits(eager.PH(), deferred.PH())) << c.what;
     }
 }
 
