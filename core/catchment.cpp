@@ -374,19 +374,19 @@ void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
 
     p.Inflow = p.Q;
     if (p.Q > 0.0) {
-        p.AccumulateInto(State.Current, productionMemo_);
+        p.AccumulateDeferringPH(State.Current);
         if (run.Recording)
-            p.AccumulateIntoSum(Production.Year);
+            p.AccumulateDeferringPH(Production.Year);
     }
 }
 
 void TKEZ::Step(RunContext& run) {
-    // The base step, through the memos.
+    // The base step.
     if (State.Current.Q > 0.0) {
         if (run.Recording)
-            State.Current.AccumulateIntoSum(State.Year);
+            State.Current.AccumulateDeferringPH(State.Year);
         if (followerTarget_)
-            State.Current.AccumulateInto(followerTarget_->State.Current, handOnMemo_);
+            State.Current.AccumulateDeferringPH(followerTarget_->State.Current);
     }
 }
 

@@ -191,9 +191,8 @@ private:
     // exponent and the factor of the last one.
     double decayExponent_ = 0.0;
     double decayFactor_ = 1.0;
-    // pH memos of the step's mixings (see PHMemo).
+    // pH memo of the production's update (see PHMemo).
     PHMemo productionMemo_;
-    PHMemo handOnMemo_;
 };
 
 // Combined-sewer catchment.

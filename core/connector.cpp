@@ -45,12 +45,12 @@ void TCON::Step(RunContext& run) {
         std::swap(State.Current, delay_[oldest_]);
         oldest_ = oldest_ + 1 == delay_.size() ? 0 : oldest_ + 1;
     }
-    // The base step, through the memos.
+    // The base step.
     if (State.Current.Q > 0.0) {
         if (run.Recording)
-            State.Current.AccumulateIntoSum(State.Year);
+            State.Current.AccumulateDeferringPH(State.Year);
         if (followerTarget_)
-            State.Current.AccumulateInto(followerTarget_->State.Current, handOnMemo_);
+            State.Current.AccumulateDeferringPH(followerTarget_->State.Current);
     }
 }
 

@@ -43,8 +43,6 @@ private:
     // for the run, so a step only exchanges vectors.
     std::vector<TFrachten> delay_;
     std::size_t oldest_ = 0;
-    // pH memo of the outflow's hand-on (see PHMemo).
-    PHMemo handOnMemo_;
 };
 
 } // namespace quelmo

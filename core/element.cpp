@@ -92,9 +92,9 @@ void TElement::ResetForRun() {
 void TElement::StepBase(RunContext& run) {
     if (State.Current.Q > 0.0) {
         if (run.Recording)
-            State.Current.AccumulateIntoSum(State.Year);
+            State.Current.AccumulateDeferringPH(State.Year);
         if (followerTarget_)
-            State.Current.AccumulateInto(followerTarget_->State.Current);
+            State.Current.AccumulateDeferringPH(followerTarget_->State.Current);
     }
 }
 

@@ -296,19 +296,27 @@ void TFrachten::AccumulateThrough(TFrachten& t, PHMemo* memo) const {
     t.InfiltrationVolume += InfiltrationVolume;
 }
 
-void TFrachten::AccumulateIntoSum(TFrachten& t) const {
+// The step's most frequent operation. Built for AVX2 as well where the processor has it: the
+// slots are added in declaration order, so four of them go in one instruction; the sums are the
+// same either way.
+[[gnu::target_clones("avx2", "default")]] void
+TFrachten::AccumulateDeferringPH(TFrachten& t) const {
     const bool sets = SetsPH(t.Q + Q, t.TIC + TIC, t.Alk + Alk);
     if (!sets)
         t.SettlePH();
-    // The additions of AccumulateInto, PHQ left out; the same sums, bit for bit.
+    // The additions of AccumulateInto; PHQ is added with the rest and put back.
+    const double phq = t.PHQ;
     t.Q += Q;
     t.BSB5 += BSB5;
     t.NH4N += NH4N;
     t.AFS += AFS;
-    t.Alk += Alk;
     t.CSB += CSB;
+    t.Alk += Alk;
+    t.PHQ += PHQ;
     t.TIC += TIC;
     t.O2 += O2;
+    t.PHQ = phq;
+    t.phPending_ = sets ? 1 : 0;
     t.Stat1 += Stat1;
     t.Stat2 += Stat2;
     t.Stat3 += Stat3;
@@ -319,9 +327,8 @@ void TFrachten::AccumulateIntoSum(TFrachten& t) const {
     t.Inflow += Inflow;
     t.Stat9 += Stat9;
     t.StormVolume += StormVolume;
-    t.SewageVolume += SewageVolume;
     t.InfiltrationVolume += InfiltrationVolume;
-    t.phPending_ = sets ? 1 : 0;
+    t.SewageVolume += SewageVolume;
 }
 
 void TFrachten::AccumulateInto(std::span<TFrachten* const> targets) const {

@@ -59,7 +59,7 @@ public:
     double ConcAlk() const;
     double ConcTIC() const;
     double ConcO2() const;
-    // Current even while a sum's pH update is deferred (see TFrachten::AccumulateIntoSum).
+    // Current even while the pH update is deferred (see TFrachten::AccumulateDeferringPH).
     double PH() const;
     double CurrentPHQ() const { return phPending_ ? PendingPHQ() : PHQ; }
 
@@ -78,7 +78,7 @@ public:
     static std::string HeaderLine(std::string_view sep);
 
 protected:
-    // Set by TFrachten::AccumulateIntoSum: PHQ lags behind, and the carbonate state now held
+    // Set by TFrachten::AccumulateDeferringPH: PHQ lags behind, and the carbonate state now held
     // sets a pH (it always does while this is set). Every operation that reads or keeps PHQ
     // settles it first, so deferring changes no bit of any result. A full word, so the vector
     // has no padding and is cleared and copied with plain vector stores.
@@ -130,11 +130,12 @@ public:
 
     // Adds everything, every slot exactly once: passing flows downstream and accumulating.
     void AccumulateInto(TFrachten& target) const;
-    // AccumulateInto for event and yearly sums: their pH is read only when the event or year
-    // closes, so its update is deferred until something reads or keeps it (PH(), SettlePH() or
-    // any other operation on the sum). A sum whose new state would not set a pH settles the
-    // old one first, exactly as the step-by-step updates would have left it.
-    void AccumulateIntoSum(TFrachten& sum) const;
+    // AccumulateInto with the target's pH update deferred until something reads or keeps it
+    // (PH(), SettlePH() or any other operation on it): for event and yearly sums, read when the
+    // event or year closes, and for the inflows handed on, whose pH no step reads. A target whose
+    // new state would not set a pH settles the old one first, exactly as the step-by-step update
+    // would have left it. Direct writes to Q, TIC, Alk or PHQ of such a target void this.
+    void AccumulateDeferringPH(TFrachten& target) const;
     void AccumulateInto(std::span<TFrachten* const> targets) const;
     void AddWeightedAll(double w, const TFrachten& v);
     void SubtractWeightedAll(double w, const TFrachten& v);

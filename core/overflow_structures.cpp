@@ -121,7 +121,7 @@ void TRU::Step(RunContext& run) {
     if (e > 0.0) {
         throttle.AddWeightedAll(e, in, m.direct);
         if (followerTarget_)
-            throttle.AccumulateInto(followerTarget_->State.Current, m.throttleHandOn);
+            throttle.AccumulateDeferringPH(followerTarget_->State.Current);
     }
     const double g = std::max(in.Q - throttle.Q, 0.0);
     const double k = std::min(g * rin, 1.0);
@@ -129,7 +129,7 @@ void TRU::Step(RunContext& run) {
         kue.AddWeightedAll(k, in, m.clarifierOverflow);
         run.EventOverflow = true;
         if (secondTarget_)
-            kue.AccumulateInto(secondTarget_->State.Current, m.clarifierHandOn);
+            kue.AccumulateDeferringPH(secondTarget_->State.Current);
     }
 
     if (!run.Recording)
@@ -137,18 +137,18 @@ void TRU::Step(RunContext& run) {
     const bool eventOn = run.WetFlag || run.EventWet;
     RecordInflow(run, eventOn);
     if (throttle.Q > 0.0) {
-        throttle.AccumulateIntoSum(Throttle.Year);
+        throttle.AccumulateDeferringPH(Throttle.Year);
         if (eventOn) {
             if (std::fabs(throttle.Q - throttle.DryPart()) > theta) {
                 Throttle.EventSum.Duration += run.StepHours;
                 Throttle.Year.Duration += run.StepHours;
             }
-            throttle.AccumulateIntoSum(Throttle.EventSum);
+            throttle.AccumulateDeferringPH(Throttle.EventSum);
         }
     }
     if (kue.Q > 0.0) {
-        kue.AccumulateIntoSum(KUEOut.State.EventSum);
-        kue.AccumulateIntoSum(KUEOut.State.Year);
+        kue.AccumulateDeferringPH(KUEOut.State.EventSum);
+        kue.AccumulateDeferringPH(KUEOut.State.Year);
         if (g > theta) {
             KUEOut.State.EventSum.Duration += run.StepHours;
             KUEOut.State.Year.Duration += run.StepHours;

@@ -207,7 +207,7 @@ void TNET::Summarize(const TElement& acc) {
 void TNET::Step(RunContext& run) {
     // The root hands nothing on.
     if (run.Recording && State.Current.Q > 0.0)
-        State.Current.AccumulateIntoSum(State.Year);
+        State.Current.AccumulateDeferringPH(State.Year);
 }
 
 std::string TNET::ExportHeader(std::string_view sep) const {

@@ -49,10 +49,10 @@ void TBauwerk::RecordInflow(const RunContext& run, bool eventOn) {
     TFrachten& in = State.Current;
     if (in.Q <= 0.0)
         return;
-    in.AccumulateIntoSum(State.Year);
+    in.AccumulateDeferringPH(State.Year);
     if (!eventOn)
         return;
-    in.AccumulateIntoSum(State.EventSum);
+    in.AccumulateDeferringPH(State.EventSum);
     if (std::fabs(in.Q - in.DryPart()) > run.ZeroThreshold) {
         State.EventSum.Duration += run.StepHours;
         State.Year.Duration += run.StepHours;
@@ -96,7 +96,7 @@ void TBauwerk::StorageStep(RunContext& run) {
     if (overflow * rin > 0.0) {
         bue.AddWeightedAll(overflow * rin, in, m.tankOverflow);
         if (thirdTarget_)
-            bue.AccumulateInto(thirdTarget_->State.Current, m.tankHandOn);
+            bue.AccumulateDeferringPH(thirdTarget_->State.Current);
     }
 
     const double share = std::max((in.Q - overflow - direct) * rin, 0.0);
@@ -115,7 +115,7 @@ void TBauwerk::StorageStep(RunContext& run) {
         SettledAFS = 0.0;
     }
     if (throttle.Q > 0.0 && followerTarget_)
-        throttle.AccumulateInto(followerTarget_->State.Current, m.throttleHandOn);
+        throttle.AccumulateDeferringPH(followerTarget_->State.Current);
 
     const double excess = std::max(s.Q - V, 0.0);
     const double fraction = std::min(excess * Reciprocal(s.Q), 1.0);
@@ -129,7 +129,7 @@ void TBauwerk::StorageStep(RunContext& run) {
             kue.AFS = (1.0 - eta) * kue.AFS;
         }
         if (secondTarget_)
-            kue.AccumulateInto(secondTarget_->State.Current, m.clarifierHandOn);
+            kue.AccumulateDeferringPH(secondTarget_->State.Current);
     }
     if (overflow + excess > theta)
         run.EventOverflow = true;
@@ -138,22 +138,22 @@ void TBauwerk::StorageStep(RunContext& run) {
         return;
     const bool eventOn = run.WetFlag || run.EventWet;
     RecordInflow(run, eventOn);
-    bue.AccumulateIntoSum(BUEOut.State.EventSum);
-    bue.AccumulateIntoSum(BUEOut.State.Year);
+    bue.AccumulateDeferringPH(BUEOut.State.EventSum);
+    bue.AccumulateDeferringPH(BUEOut.State.Year);
     if (overflow * rin > 1e-4) {
         BUEOut.State.EventSum.Duration += run.StepHours;
         BUEOut.State.Year.Duration += run.StepHours;
     }
     if (throttle.Q > 0.0) {
-        throttle.AccumulateIntoSum(Throttle.EventSum);
-        throttle.AccumulateIntoSum(Throttle.Year);
+        throttle.AccumulateDeferringPH(Throttle.EventSum);
+        throttle.AccumulateDeferringPH(Throttle.Year);
         if (eventOn && throttle.DryPart() < throttle.Q) {
             Throttle.EventSum.Duration += run.StepHours;
             Throttle.Year.Duration += run.StepHours;
         }
     }
-    kue.AccumulateIntoSum(KUEOut.State.EventSum);
-    kue.AccumulateIntoSum(KUEOut.State.Year);
+    kue.AccumulateDeferringPH(KUEOut.State.EventSum);
+    kue.AccumulateDeferringPH(KUEOut.State.Year);
     if (excess > theta) {
         KUEOut.State.EventSum.Duration += run.StepHours;
         KUEOut.State.Year.Duration += run.StepHours;

@@ -49,8 +49,8 @@ protected:
 
     // A pH memo for every mixing of a step, so that each meets the state it met a step before.
     struct StepMemos {
-        PHMemo direct, tankOverflow, tankHandOn, stored, drawn, storedAfterDraw, throttleHandOn;
-        PHMemo clarifierOverflow, storedAfterSpill, clarifierHandOn;
+        PHMemo direct, tankOverflow, stored, drawn, storedAfterDraw, clarifierOverflow,
+            storedAfterSpill;
     };
     StepMemos memos_;
 };

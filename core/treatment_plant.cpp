@@ -81,11 +81,11 @@ void TKLG::Step(RunContext& run) {
     SetEffluentLoads(Out, Out.Q, Effluent, runAFS_, runCSB_, run.O2Sat, EffluentTIC());
     // A step without water hands on and records nothing.
     if (Out.Q > 0.0 && followerTarget_)
-        Out.AccumulateInto(followerTarget_->State.Current, handOnMemo_);
+        Out.AccumulateDeferringPH(followerTarget_->State.Current);
     if (Out.StormVolume > run.ZeroThreshold)
         run.WetFlag = true;
     if (Out.Q > 0.0 && run.Recording)
-        Out.AccumulateIntoSum(State.Year);
+        Out.AccumulateDeferringPH(State.Year);
 }
 
 std::string TKLG::ExportHeader(std::string_view sep) const {

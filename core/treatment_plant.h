@@ -50,8 +50,6 @@ private:
     double ticAlk_ = 0.0;
     double effluentTIC_ = 0.0;
     bool ticKnown_ = false;
-    // pH memo of the outflow's hand-on (see PHMemo).
-    PHMemo handOnMemo_;
 };
 
 } // namespace quelmo

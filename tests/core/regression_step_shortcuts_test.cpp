@@ -125,7 +125,7 @@ TEST(DeferredPH, SumsGiveTheBitsOfStepByStepUpdates) {
         const double before = eager.PHQ;
         in.AccumulateInto(eager);
         keptSteps += SameBits(before, eager.PHQ) ? 1 : 0;
-        in.AccumulateIntoSum(deferred);
+        in.AccumulateDeferringPH(deferred);
         ASSERT_TRUE(SameBits(eager.PH(), deferred.PH())) << "step " << step;
         const TFrachten& other = kSumInflows[(step + 3) % std::size(kSumInflows)];
         switch (kSumOps[step % std::size(kSumOps)]) {
@@ -200,9 +200,9 @@ TEST(DeferredPH, OperationsOnAPendingSumMeetItsSettledPH) {
         for (int i = 0; i < 2; ++i) {
             const TFrachten in = Water(0.2, 7.4, 2.8, 0.0);
             in.AccumulateInto(eager);
-            in.AccumulateIntoSum(deferred);
+            in.AccumulateDeferringPH(deferred);
             in.AccumulateInto(eagerOther);
-            in.AccumulateIntoSum(deferredOther);
+            in.AccumulateDeferringPH(deferredOther);
         }
         ASSERT_TRUE(deferred.PHPending());
         c.op(eager, eagerOther);
