@@ -343,7 +343,8 @@ void TKEZ::AddDryWeatherFlow(const RunContext& run, const DateTimeParts& t) {
     p.TIC += (sewageLoad_.TIC * fS + qfTotal_ * infiltrationTIC_ * fF) * w;
     p.SewageVolume += sewage;
     p.InfiltrationVolume += infiltration;
-    p.UpdatePH(productionMemo_);
+    // Nothing in the step reads the production's pH.
+    p.UpdatePHLater();
 }
 
 void TKEZ::Rain(double e, RunContext& run) {

@@ -191,8 +191,6 @@ private:
     // exponent and the factor of the last one.
     double decayExponent_ = 0.0;
     double decayFactor_ = 1.0;
-    // pH memo of the production's update (see PHMemo).
-    PHMemo productionMemo_;
 };
 
 // Combined-sewer catchment.

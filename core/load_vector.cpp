@@ -72,6 +72,10 @@ void TParameter::UpdatePH() {
         PHQ = phq;
 }
 
+void TParameter::UpdatePHLater() {
+    phPending_ = SetsPH(Q, TIC, Alk) ? 1 : 0;
+}
+
 void TParameter::UpdatePH(PHMemo& memo) {
     // Kept small so that it inlines: the memo's answer is the common case.
     if (memo.known && memo.q == std::bit_cast<uint64_t>(Q) &&

@@ -66,6 +66,9 @@ public:
     // Recomputes PHQ from the carbonate buffer (pK 6.3); keeps it when TIC does not exceed Alk.
     void UpdatePH();
     void UpdatePH(PHMemo& memo);
+    // UpdatePH deferred until the pH is read or kept, for a vector whose carbonate slots were
+    // just written directly while its pH was current (cleared or Set).
+    void UpdatePHLater();
     // Makes PHQ current after deferred updates; a no-op otherwise.
     void SettlePH() {
         if (phPending_)
