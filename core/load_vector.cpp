@@ -76,34 +76,11 @@ void TParameter::UpdatePHLater() {
     phPending_ = SetsPH(Q, TIC, Alk) ? 1 : 0;
 }
 
-void TParameter::UpdatePH(PHMemo& memo) {
-    // Kept small so that it inlines: the memo's answer is the common case.
-    if (memo.known && memo.q == std::bit_cast<uint64_t>(Q) &&
-        memo.tic == std::bit_cast<uint64_t>(TIC) && memo.alk == std::bit_cast<uint64_t>(Alk)) {
-        phPending_ = 0;
-        if (memo.sets)
-            PHQ = memo.phq;
-        return;
-    }
-    RememberPH(memo);
-}
-
-void TParameter::RememberPH(PHMemo& memo) {
-    phPending_ = 0;
-    memo.known = true;
-    memo.q = std::bit_cast<uint64_t>(Q);
-    memo.tic = std::bit_cast<uint64_t>(TIC);
-    memo.alk = std::bit_cast<uint64_t>(Alk);
-    memo.sets = CarbonatePH(memo.phq);
-    if (memo.sets)
-        PHQ = memo.phq;
-}
-
-void TParameter::UpdatePHThrough(PHMemo* memo) {
-    if (memo)
-        UpdatePH(*memo);
-    else
-        UpdatePH();
+void TParameter::MarkPHUnchanged() {
+    // A state that was pending stays so; one whose pH is current and sets one is marked, so
+    // that a read computes what an update would have set.
+    if (!phPending_ && SetsPH(Q, TIC, Alk))
+        phPending_ = 1;
 }
 
 double TParameter::ConcBSB5() const {
@@ -151,18 +128,14 @@ void TParameter::AddWeightedBase(double w, const TParameter& v) {
     TIC += w * v.TIC;
 }
 
-void TParameter::Mix(double w, const TParameter& v, PHMemo* memo) {
+void TParameter::AddWeighted(double w, const TParameter& v) {
     if (w <= 0.0)
         return;
     // A state that sets no pH keeps the one before, so that one must be current.
     SettlePH();
     AddWeightedBase(w, v);
-    UpdatePHThrough(memo);
+    UpdatePH();
     O2 += w * v.O2;
-}
-
-void TParameter::AddWeighted(double w, const TParameter& v) {
-    Mix(w, v, nullptr);
 }
 
 void TParameter::AddWeighted(std::span<const double> w, std::span<const TParameter* const> v) {
@@ -176,10 +149,6 @@ void TParameter::AddTo(TParameter& dst) const {
 }
 
 void TParameter::Scale(double f) {
-    ScaleThrough(f, nullptr);
-}
-
-void TParameter::ScaleThrough(double f, PHMemo* memo) {
     if (f == 1.0)
         return;
     SettlePH();
@@ -192,7 +161,7 @@ void TParameter::ScaleThrough(double f, PHMemo* memo) {
     PHQ *= f;
     TIC *= f;
     O2 *= f;
-    UpdatePHThrough(memo);
+    UpdatePH();
 }
 
 void TParameter::SubtractWeighted(double w, const TParameter& v) {
@@ -276,16 +245,8 @@ void TFrachten::SubtractWeighted(double w, const TFrachten& v) {
 }
 
 void TFrachten::AccumulateInto(TFrachten& t) const {
-    AccumulateThrough(t, nullptr);
-}
-
-void TFrachten::AccumulateInto(TFrachten& t, PHMemo& memo) const {
-    AccumulateThrough(t, &memo);
-}
-
-void TFrachten::AccumulateThrough(TFrachten& t, PHMemo* memo) const {
     // As TParameter::AddTo.
-    t.Mix(1.0, *this, memo);
+    t.TParameter::AddWeighted(1.0, *this);
     t.Stat1 += Stat1;
     t.Stat2 += Stat2;
     t.Stat3 += Stat3;
@@ -340,20 +301,7 @@ void TFrachten::AccumulateInto(std::span<TFrachten* const> targets) const {
         AccumulateInto(*t);
 }
 
-void TFrachten::AddWeightedAll(double w, const TFrachten& v) {
-    AddWeightedAllThrough(w, v, nullptr);
-}
-
-void TFrachten::AddWeightedAll(double w, const TFrachten& v, PHMemo& memo) {
-    AddWeightedAllThrough(w, v, &memo);
-}
-
-void TFrachten::AddWeightedAllThrough(double w, const TFrachten& v, PHMemo* memo) {
-    // As AddWeighted.
-    if (w <= 0.0)
-        UpdatePHThrough(memo);
-    else
-        Mix(w, v, memo);
+void TFrachten::AddStatistics(double w, const TFrachten& v) {
     Stat1 += w * v.Stat1;
     Stat2 += w * v.Stat2;
     Stat3 += w * v.Stat3;
@@ -368,6 +316,29 @@ void TFrachten::AddWeightedAllThrough(double w, const TFrachten& v, PHMemo* memo
     SewageVolume += w * v.SewageVolume;
 }
 
+void TFrachten::AddWeightedAll(double w, const TFrachten& v) {
+    // As AddWeighted.
+    if (w <= 0.0)
+        UpdatePH();
+    else
+        TParameter::AddWeighted(w, v);
+    AddStatistics(w, v);
+}
+
+void TFrachten::AddWeightedAllDeferringPH(double w, const TFrachten& v) {
+    if (w <= 0.0) {
+        MarkPHUnchanged();
+    } else {
+        // The additions of TParameter::AddWeighted.
+        const bool sets = SetsPH(Q + w * v.Q, TIC + w * v.TIC, Alk + w * v.Alk);
+        BeforeDeferredChange(sets);
+        AddWeightedBase(w, v);
+        O2 += w * v.O2;
+        phPending_ = sets ? 1 : 0;
+    }
+    AddStatistics(w, v);
+}
+
 void TFrachten::SubtractWeightedAll(double w, const TFrachten& v) {
     SubtractWeighted(w, v);
     Stat1 -= w * v.Stat1;
@@ -380,16 +351,7 @@ void TFrachten::SubtractWeightedAll(double w, const TFrachten& v) {
     InfiltrationVolume -= w * v.InfiltrationVolume;
 }
 
-void TFrachten::ScaleAll(double f) {
-    ScaleAllThrough(f, nullptr);
-}
-
-void TFrachten::ScaleAll(double f, PHMemo& memo) {
-    ScaleAllThrough(f, &memo);
-}
-
-void TFrachten::ScaleAllThrough(double f, PHMemo* memo) {
-    ScaleThrough(f, memo);
+void TFrachten::ScaleStatistics(double f) {
     Stat1 *= f;
     Stat2 *= f;
     Stat3 *= f;
@@ -402,9 +364,35 @@ void TFrachten::ScaleAllThrough(double f, PHMemo* memo) {
     StormVolume *= f;
     InfiltrationVolume *= f;
     SewageVolume *= f;
+}
+
+void TFrachten::ScaleAll(double f) {
+    Scale(f);
+    ScaleStatistics(f);
     // Scale updates the pH unless it returned at once for f = 1.
     if (f == 1.0)
-        UpdatePHThrough(memo);
+        UpdatePH();
+}
+
+void TFrachten::ScaleAllDeferringPH(double f) {
+    if (f == 1.0) {
+        MarkPHUnchanged();
+    } else {
+        // The products of TParameter::Scale.
+        const bool sets = SetsPH(Q * f, TIC * f, Alk * f);
+        BeforeDeferredChange(sets);
+        Q *= f;
+        BSB5 *= f;
+        NH4N *= f;
+        AFS *= f;
+        CSB *= f;
+        Alk *= f;
+        PHQ *= f;
+        TIC *= f;
+        O2 *= f;
+        phPending_ = sets ? 1 : 0;
+    }
+    ScaleStatistics(f);
 }
 
 } // namespace quelmo

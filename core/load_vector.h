@@ -6,23 +6,16 @@
 
 namespace quelmo {
 
-// The last carbonate state (Q, TIC and Alk, compared bit for bit) a pH update was computed for,
-// and its outcome: a vector mixed to the same state again takes the pH from here instead of a
-// logarithm. A memo answers only for identical inputs, so no result depends on which memo a call
-// uses or whether it uses one; each call site of the step keeps its own so that it finds the
-// state it met in the step before.
-struct PHMemo {
-    uint64_t q = 0;
-    uint64_t tic = 0;
-    uint64_t alk = 0;
-    double phq = 0.0;   // the pH × Q the update set
-    bool known = false; // a state is held
-    bool sets = false;  // the update set the pH for that state
-};
-
 // A volume (m³ per step during the run, l/s in static summaries) with the loads that travel with
 // it. Concentrations are never stored: they are always load / volume. The operations are not
 // virtual; the derived vector hides them with its own forms, and callers name the form they mean.
+//
+// The pH (PHQ) follows the carbonate state (Q, TIC, Alk): every mixing recomputes it, and a state
+// that sets none keeps the one before. The time step's forms ("DeferringPH") only mark the pH
+// pending, since the logarithm is rarely needed before the next mixing; PH() computes a pending
+// pH, and every other operation settles it first, so no result changes by a bit. A vector whose
+// carbonate slots or PHQ are written directly must not be pending at that moment (Set and Clear
+// reset the mark; UpdatePHLater marks after direct writes).
 class TParameter {
 public:
     double Q = 0.0;    // volume or flow
@@ -59,16 +52,20 @@ public:
     double ConcAlk() const;
     double ConcTIC() const;
     double ConcO2() const;
-    // Current even while the pH update is deferred (see TFrachten::AccumulateDeferringPH).
+    // Current even while the pH update is deferred.
     double PH() const;
     double CurrentPHQ() const { return phPending_ ? PendingPHQ() : PHQ; }
 
     // Recomputes PHQ from the carbonate buffer (pK 6.3); keeps it when TIC does not exceed Alk.
     void UpdatePH();
-    void UpdatePH(PHMemo& memo);
     // UpdatePH deferred until the pH is read or kept, for a vector whose carbonate slots were
     // just written directly while its pH was current (cleared or Set).
     void UpdatePHLater();
+    // Writes the pH × Q, replacing a pending update.
+    void SetPHQ(double phq) {
+        PHQ = phq;
+        phPending_ = 0;
+    }
     // Makes PHQ current after deferred updates; a no-op otherwise.
     void SettlePH() {
         if (phPending_)
@@ -81,17 +78,20 @@ public:
     static std::string HeaderLine(std::string_view sep);
 
 protected:
-    // Set by TFrachten::AccumulateDeferringPH: PHQ lags behind, and the carbonate state now held
-    // sets a pH (it always does while this is set). Every operation that reads or keeps PHQ
-    // settles it first, so deferring changes no bit of any result. A full word, so the vector
-    // has no padding and is cleared and copied with plain vector stores.
+    // PHQ lags behind, and the carbonate state now held sets a pH (it always does while this is
+    // set). A full word, so the vector has no padding and is cleared and copied with plain
+    // vector stores.
     uint64_t phPending_ = 0;
 
     void AddWeightedBase(double w, const TParameter& v);
-    // AddWeighted and Scale, updating the pH through memo unless it is null.
-    void Mix(double w, const TParameter& v, PHMemo* memo);
-    void ScaleThrough(double f, PHMemo* memo);
-    void UpdatePHThrough(PHMemo* memo);
+    // The pending mark for a step that keeps the carbonate state as it is.
+    void MarkPHUnchanged();
+    // Before the carbonate state changes to one that sets a pH (sets) or not: a state that sets
+    // none keeps the pH before, which must then be settled.
+    void BeforeDeferredChange(bool sets) {
+        if (!sets)
+            SettlePH();
+    }
 
     // The PHQ the carbonate state gives, or false when it keeps the current one.
     bool CarbonatePH(double& phq) const;
@@ -102,8 +102,6 @@ protected:
 private:
     double PendingPHQ() const;
     [[gnu::noinline]] void SettlePendingPH();
-    // UpdatePH for a state the memo does not hold; it holds it afterwards.
-    [[gnu::noinline]] void RememberPH(PHMemo& memo);
 };
 
 // Load vector with twelve volume and statistic slots.
@@ -133,27 +131,20 @@ public:
 
     // Adds everything, every slot exactly once: passing flows downstream and accumulating.
     void AccumulateInto(TFrachten& target) const;
-    // AccumulateInto with the target's pH update deferred until something reads or keeps it
-    // (PH(), SettlePH() or any other operation on it): for event and yearly sums, read when the
-    // event or year closes, and for the inflows handed on, whose pH no step reads. A target whose
-    // new state would not set a pH settles the old one first, exactly as the step-by-step update
-    // would have left it. Direct writes to Q, TIC, Alk or PHQ of such a target void this.
-    void AccumulateDeferringPH(TFrachten& target) const;
     void AccumulateInto(std::span<TFrachten* const> targets) const;
     void AddWeightedAll(double w, const TFrachten& v);
     void SubtractWeightedAll(double w, const TFrachten& v);
     void ScaleAll(double f);
 
-    // The same operations with the target's pH update going through a memo.
-    void AccumulateInto(TFrachten& target, PHMemo& memo) const;
-    void AddWeightedAll(double w, const TFrachten& v, PHMemo& memo);
-    void ScaleAll(double f, PHMemo& memo);
+    // The same operations for the time step, with the target's pH update deferred.
+    void AccumulateDeferringPH(TFrachten& target) const;
+    void AddWeightedAllDeferringPH(double w, const TFrachten& v);
+    void ScaleAllDeferringPH(double f);
     double DryPart() const { return SewageVolume + InfiltrationVolume; }
 
 private:
-    void AccumulateThrough(TFrachten& target, PHMemo* memo) const;
-    void AddWeightedAllThrough(double w, const TFrachten& v, PHMemo* memo);
-    void ScaleAllThrough(double f, PHMemo* memo);
+    void AddStatistics(double w, const TFrachten& v);
+    void ScaleStatistics(double f);
 };
 
 } // namespace quelmo

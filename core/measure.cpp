@@ -125,7 +125,7 @@ void TOMA::AfterThrottle(double fraction) {
     t.NH4N *= 1.0 - Eta.NH4N;
     t.AFS *= 1.0 - Eta.AFS;
     t.CSB *= 1.0 - Eta.CSB;
-    t.PHQ = t.Q * pH;
+    t.SetPHQ(t.Q * pH);
     t.Alk = t.Q * alk;
     if (!ticKnown_ || std::bit_cast<uint64_t>(pH) != std::bit_cast<uint64_t>(ticPH_) ||
         std::bit_cast<uint64_t>(alk) != std::bit_cast<uint64_t>(ticAlk_)) {

@@ -103,7 +103,6 @@ void TRU::Step(RunContext& run) {
     TFrachten& in = State.Current;
     TFrachten& throttle = Throttle.Current;
     TFrachten& kue = KUEOut.State.Current;
-    StepMemos& m = memos_;
 
     if (throttle.Q > 0.0)
         throttle.Clear();
@@ -119,14 +118,14 @@ void TRU::Step(RunContext& run) {
     const double rin = Reciprocal(in.Q);
     const double e = std::min((QDRun * w + q0 * w) / 2.0 * rin, 1.0);
     if (e > 0.0) {
-        throttle.AddWeightedAll(e, in, m.direct);
+        throttle.AddWeightedAllDeferringPH(e, in);
         if (followerTarget_)
             throttle.AccumulateDeferringPH(followerTarget_->State.Current);
     }
     const double g = std::max(in.Q - throttle.Q, 0.0);
     const double k = std::min(g * rin, 1.0);
     if (k > 0.0) {
-        kue.AddWeightedAll(k, in, m.clarifierOverflow);
+        kue.AddWeightedAllDeferringPH(k, in);
         run.EventOverflow = true;
         if (secondTarget_)
             kue.AccumulateDeferringPH(secondTarget_->State.Current);

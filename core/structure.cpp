@@ -67,7 +67,6 @@ void TBauwerk::StorageStep(RunContext& run) {
     TFrachten& throttle = Throttle.Current;
     TFrachten& kue = KUEOut.State.Current;
     TFrachten& bue = BUEOut.State.Current;
-    StepMemos& m = memos_;
 
     double f = QDRun * w;
     if (std::fabs(in.Q - in.DryPart() + s.Q) > theta)
@@ -82,7 +81,7 @@ void TBauwerk::StorageStep(RunContext& run) {
     const double rin = Reciprocal(in.Q);
     const double direct = Nebenschluss ? std::min(f, in.Q) : 0.0;
     if (direct * rin > 0.0)
-        throttle.AddWeightedAll(direct * rin, in, m.direct);
+        throttle.AddWeightedAllDeferringPH(direct * rin, in);
 
     if (ScriptActive && !PreparedScript.empty() && run.Scripts) {
         const double saved = s.Q;
@@ -94,20 +93,20 @@ void TBauwerk::StorageStep(RunContext& run) {
 
     const double overflow = std::max(in.Q - f - w * MaxQKUE - V + s.Q, 0.0);
     if (overflow * rin > 0.0) {
-        bue.AddWeightedAll(overflow * rin, in, m.tankOverflow);
+        bue.AddWeightedAllDeferringPH(overflow * rin, in);
         if (thirdTarget_)
             bue.AccumulateDeferringPH(thirdTarget_->State.Current);
     }
 
     const double share = std::max((in.Q - overflow - direct) * rin, 0.0);
     if (share > 0.0)
-        s.AddWeightedAll(share, in, m.stored);
+        s.AddWeightedAllDeferringPH(share, in);
 
     const double drawn = std::min(s.Q, f - direct);
     const double b = std::max(drawn * Reciprocal(s.Q), 0.0);
     if (b > 0.0) {
-        throttle.AddWeightedAll(b, s, m.drawn);
-        s.ScaleAll(1.0 - b, m.storedAfterDraw);
+        throttle.AddWeightedAllDeferringPH(b, s);
+        s.ScaleAllDeferringPH(1.0 - b);
         AfterThrottle(b);
     }
     if (SettledAFS > 0.0) {
@@ -120,8 +119,8 @@ void TBauwerk::StorageStep(RunContext& run) {
     const double excess = std::max(s.Q - V, 0.0);
     const double fraction = std::min(excess * Reciprocal(s.Q), 1.0);
     if (fraction > 0.0) {
-        kue.AddWeightedAll(fraction, s, m.clarifierOverflow);
-        s.ScaleAll(1.0 - fraction, m.storedAfterSpill);
+        kue.AddWeightedAllDeferringPH(fraction, s);
+        s.ScaleAllDeferringPH(1.0 - fraction);
         if (Kind() == ElementKind::ClarifierTank) {
             const double surfaceLoad = excess / run.StepHours * Reciprocal(Ased); // m/h
             const double eta = 0.667 * std::exp(-0.1279 * surfaceLoad);

@@ -46,13 +46,6 @@ protected:
     void StorageStep(RunContext& run);
     // Records the step's inflow into the year and, while an event runs, the event accumulator.
     void RecordInflow(const RunContext& run, bool eventOn);
-
-    // A pH memo for every mixing of a step, so that each meets the state it met a step before.
-    struct StepMemos {
-        PHMemo direct, tankOverflow, stored, drawn, storedAfterDraw, clarifierOverflow,
-            storedAfterSpill;
-    };
-    StepMemos memos_;
 };
 
 // Storage structure: splits the static load cases and summary between throttle, clarifier

@@ -1,6 +1,5 @@
-// The shortcuts of the step code must give the very bits of the long way: a pH taken from a memo
-// equals a recomputed one, a sum's deferred pH equals the one updated step by step, and a cascade
-// at rest answers as stepping its reservoirs would.
+// The shortcuts of the step code must give the very bits of the long way: a deferred pH equals the
+// one updated at every mixing, and a cascade at rest answers as stepping its reservoirs would.
 
 #include "core/load_vector.h"
 #include "core/runoff_cascade.h"
@@ -28,14 +27,14 @@ TFrachten Water(double q, double pH, double alk, double staleLoad) {
     return v;
 }
 
-struct MemoCase {
+struct StateCase {
     const char* what;
     TFrachten state;
 };
 
 // Carbonate states that set the pH, keep it (no alkalinity, a volume below the threshold of
 // 1e-11, inorganic carbon not above the alkalinity) or meet a pH × Q no update computed.
-const MemoCase kMemoCases[] = {
+const StateCase kStateCases[] = {
     {"sewage", Water(0.12, 7.4, 2.8, 0.0)},
     {"rain water", Water(35.0, 6.1, 0.05, 0.0)},
     {"stale pH load", Water(0.12, 7.4, 2.8, 99.0)},
@@ -49,21 +48,26 @@ const MemoCase kMemoCases[] = {
      }()},
 };
 
-TEST(PHMemo, AnswersAsTheRecomputationForEveryState) {
-    PHMemo shared;
-    for (int round = 0; round < 2; ++round)
-        for (const MemoCase& c : kMemoCases) {
-            TFrachten plain = c.state;
-            plain.UpdatePH();
-            // A fresh memo, one that held another state and one that holds this very state.
-            PHMemo fresh;
-            for (PHMemo* memo : {&fresh, &shared, &shared}) {
-                TFrachten memoised = c.state;
-                memoised.UpdatePH(*memo);
-                EXPECT_TRUE(SameBits(memoised.PHQ, plain.PHQ))
-                    << c.what << ": " << memoised.PHQ << " != " << plain.PHQ;
-            }
-        }
+// A copy with its pH settled.
+TFrachten Settled(TFrachten v) {
+    v.SettlePH();
+    return v;
+}
+
+TEST(DeferredPH, ReadsAsTheUpdateForEveryState) {
+    for (const StateCase& c : kStateCases) {
+        TFrachten plain = c.state;
+        plain.UpdatePH();
+        TFrachten later = c.state;
+        later.UpdatePHLater();
+        EXPECT_TRUE(SameBits(later.PH(), plain.PH())) << c.what;
+        EXPECT_TRUE(SameBits(Settled(later).PHQ, plain.PHQ)) << c.what;
+        // A weight of 0 mixes nothing in but updates the pH of the state as it is.
+        TFrachten eager = c.state, deferred = c.state;
+        eager.AddWeightedAll(0.0, kStateCases[0].state);
+        deferred.AddWeightedAllDeferringPH(0.0, kStateCases[0].state);
+        EXPECT_TRUE(SameBits(Settled(deferred).PHQ, eager.PHQ)) << c.what;
+    }
 }
 
 using Field = double TFrachten::*;
@@ -71,24 +75,26 @@ const Field kChecked[] = {&TFrachten::Q,           &TFrachten::Alk,         &TFr
                           &TFrachten::TIC,         &TFrachten::O2,          &TFrachten::Stat1,
                           &TFrachten::StormVolume, &TFrachten::SewageVolume};
 
-TEST(PHMemo, MixingThroughAMemoKeepsEveryField) {
-    // The same sequence of mixings, once plain and once through memos that see repeated states.
-    TFrachten plainTarget, memoTarget, plainStore, memoStore;
-    PHMemo intoTarget, intoStore, scaled;
+TEST(DeferredPH, StepFormsKeepEveryField) {
+    // The same sequence of mixings and scalings, once updating the pH every time and once in the
+    // step's deferring forms.
+    TFrachten plainTarget, deferredTarget, plainStore, deferredStore;
     const TFrachten inflows[] = {Water(0.2, 7.4, 2.8, 0.0), Water(0.2, 7.4, 2.8, 0.0),
                                  Water(3.0, 6.5, 0.4, 0.0), Water(0.0, 7.0, 0.0, 0.0)};
     for (int step = 0; step < 12; ++step) {
         const TFrachten& in = inflows[step % 4];
         in.AccumulateInto(plainTarget);
-        in.AccumulateInto(memoTarget, intoTarget);
+        in.AccumulateDeferringPH(deferredTarget);
         plainStore.AddWeightedAll(0.75, in);
-        memoStore.AddWeightedAll(0.75, in, intoStore);
+        deferredStore.AddWeightedAllDeferringPH(0.75, in);
         plainStore.ScaleAll(step % 3 == 0 ? 1.0 : 0.5);
-        memoStore.ScaleAll(step % 3 == 0 ? 1.0 : 0.5, scaled);
-        for (const auto& [plain, memoised] :
-             {std::pair{&plainTarget, &memoTarget}, std::pair{&plainStore, &memoStore}})
+        deferredStore.ScaleAllDeferringPH(step % 3 == 0 ? 1.0 : 0.5);
+        for (const auto& [plain, deferred] :
+             {std::pair{&plainTarget, &deferredTarget}, std::pair{&plainStore, &deferredStore}}) {
+            const TFrachten settled = Settled(*deferred);
             for (double TFrachten::*f : kChecked)
-                ASSERT_TRUE(SameBits(plain->*f, memoised->*f)) << "step " << step;
+                ASSERT_TRUE(SameBits(plain->*f, settled.*f)) << "step " << step;
+        }
     }
 }
 
@@ -110,10 +116,10 @@ const TFrachten kSumInflows[] = {
     CarbonAbove(4e-12, 1e-11, 0.5), Water(3.0, 6.5, 0.4, 0.0),  CarbonAbove(0.7, 3.0, 1e-13),
 };
 
-enum class SumOp { None, Scale, Add, Subtract, Accumulate, Settle, Copy };
-const SumOp kSumOps[] = {SumOp::None,     SumOp::Scale,      SumOp::None, SumOp::Add,
-                         SumOp::Subtract, SumOp::Accumulate, SumOp::None, SumOp::Settle,
-                         SumOp::Copy};
+enum class SumOp { None, Scale, Add, Subtract, Accumulate, Settle, Copy, StepAdd, StepScale };
+const SumOp kSumOps[] = {SumOp::None,    SumOp::Scale,    SumOp::None,       SumOp::Add,
+                         SumOp::StepAdd, SumOp::Subtract, SumOp::Accumulate, SumOp::None,
+                         SumOp::Settle,  SumOp::Copy,     SumOp::StepScale};
 
 TEST(DeferredPH, SumsGiveTheBitsOfStepByStepUpdates) {
     // Every step the pH read through PH() equals the eagerly kept one; every combination of
@@ -147,6 +153,14 @@ TEST(DeferredPH, SumsGiveTheBitsOfStepByStepUpdates) {
             other.AccumulateInto(eager);
             other.AccumulateInto(deferred);
             break;
+        case SumOp::StepAdd:
+            eager.AddWeightedAll(0.5, other);
+            deferred.AddWeightedAllDeferringPH(0.5, other);
+            break;
+        case SumOp::StepScale:
+            eager.ScaleAll(0.75);
+            deferred.ScaleAllDeferringPH(0.75);
+            break;
         case SumOp::Settle:
             deferred.SettlePH();
             ASSERT_FALSE(deferred.PHPending());
@@ -173,13 +187,20 @@ TEST(DeferredPH, SumsGiveTheBitsOfStepByStepUpdates) {
 struct PendingCase {
     const char* what;
     void (*op)(TFrachten& sum, const TFrachten& otherSum);
+    // The step's deferring form of op where it has one, else null.
+    void (*stepOp)(TFrachten& sum, const TFrachten& otherSum) = nullptr;
 };
 
 // Operations that leave a sum in a state setting no pH, so they keep (or subtract) the pH the
 // sum or the other sum had: that one must be the settled pH, not the stale PHQ.
 const PendingCase kPendingCases[] = {
     {"mixing in water with carbon below its alkalinity",
-     [](TFrachten& s, const TFrachten&) { s.AddWeightedAll(1.0, CarbonAbove(1.0, 2.0, -0.9)); }},
+     [](TFrachten& s, const TFrachten&) { s.AddWeightedAll(1.0, CarbonAbove(1.0, 2.0, -0.9)); },
+     [](TFrachten& s, const TFrachten&) {
+         s.AddWeightedAllDeferringPH(1.0, CarbonAbove(1.0, 2.0, -0.9));
+     }},
+    {"scaling below the volume threshold", [](TFrachten& s, const TFrachten&) { s.ScaleAll(1e-12); },
+     [](TFrachten& s, const TFrachten&) { s.ScaleAllDeferringPH(1e-12); }},
     {"subtracting everything",
      [](TFrachten& s, const TFrachten&) { s.SubtractWeightedAll(1.0, Water(0.4, 7.4, 2.8, 0.0)); }},
     {"subtracting with clamping",
@@ -206,7 +227,7 @@ TEST(DeferredPH, OperationsOnAPendingSumMeetItsSettledPH) {
         }
         ASSERT_TRUE(deferred.PHPending());
         c.op(eager, eagerOther);
-        c.op(deferred, deferredOther);
+        (c.stepOp ? c.stepOp : c.op)(deferred, deferredOther);
         EXPECT_TRUE(SameBits(eager.PHQ, deferred.PHQ)) << c.what;
         EXPECT_TRUE(SameBits(eager.PH(), deferred.PH())) << c.what;
     }
