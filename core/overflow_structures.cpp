@@ -146,7 +146,8 @@ void TRU::Step(RunContext& run) {
         }
     }
     if (kue.Q > 0.0) {
-        kue.AccumulateDeferringPH(KUEOut.State.EventSum);
+        if (run.EventSumsGather)
+            kue.AccumulateDeferringPH(KUEOut.State.EventSum);
         kue.AccumulateDeferringPH(KUEOut.State.Year);
         if (g > theta) {
             KUEOut.State.EventSum.Duration += run.StepHours;

@@ -54,6 +54,9 @@ struct RunContext {
     bool RainFlag = false;
     bool EventOpen = false;
     bool EventWet = false;
+    // An event is open or opens in this step. The structures' event sums gather only then: what
+    // they would gather in between is cleared before any event reads it.
+    bool EventSumsGather = true;
     bool IsMainRun = true; // only the main run records results in elements
     int RecordedEvents = 0;
 

@@ -388,6 +388,7 @@ void TSimulation::TimeStep() {
             }
         EventOverflow = false;
     }
+    EventSumsGather = EventOpen || RainFlag;
     for (TElement* e : Elements) {
         e->Step(*this);
         if (e == animation_)

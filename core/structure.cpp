@@ -137,22 +137,31 @@ void TBauwerk::StorageStep(RunContext& run) {
         return;
     const bool eventOn = run.WetFlag || run.EventWet;
     RecordInflow(run, eventOn);
-    bue.AccumulateDeferringPH(BUEOut.State.EventSum);
-    bue.AccumulateDeferringPH(BUEOut.State.Year);
+    // The overflow vectors are cleared whenever they hold water, and only ever filled with water:
+    // without it they are empty and would add nothing.
+    if (bue.Q != 0.0) {
+        if (run.EventSumsGather)
+            bue.AccumulateDeferringPH(BUEOut.State.EventSum);
+        bue.AccumulateDeferringPH(BUEOut.State.Year);
+    }
     if (overflow * rin > 1e-4) {
         BUEOut.State.EventSum.Duration += run.StepHours;
         BUEOut.State.Year.Duration += run.StepHours;
     }
     if (throttle.Q > 0.0) {
-        throttle.AccumulateDeferringPH(Throttle.EventSum);
+        if (run.EventSumsGather)
+            throttle.AccumulateDeferringPH(Throttle.EventSum);
         throttle.AccumulateDeferringPH(Throttle.Year);
         if (eventOn && throttle.DryPart() < throttle.Q) {
             Throttle.EventSum.Duration += run.StepHours;
             Throttle.Year.Duration += run.StepHours;
         }
     }
-    kue.AccumulateDeferringPH(KUEOut.State.EventSum);
-    kue.AccumulateDeferringPH(KUEOut.State.Year);
+    if (kue.Q != 0.0) {
+        if (run.EventSumsGather)
+            kue.AccumulateDeferringPH(KUEOut.State.EventSum);
+        kue.AccumulateDeferringPH(KUEOut.State.Year);
+    }
     if (excess > theta) {
         KUEOut.State.EventSum.Duration += run.StepHours;
         KUEOut.State.Year.Duration += run.StepHours;
