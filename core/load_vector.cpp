@@ -261,9 +261,9 @@ void TFrachten::AccumulateInto(TFrachten& t) const {
     t.InfiltrationVolume += InfiltrationVolume;
 }
 
-// The step's most frequent operation. Built for AVX2 as well where the processor has it: the
-// slots are added in declaration order, so four of them go in one instruction; the sums are the
-// same either way.
+// The step's most frequent operation. Built for AVX2 as well, picked where the processor has it:
+// the slots are added in declaration order, so four of them go in one instruction; the sums are
+// the same either way.
 [[gnu::target_clones("avx2", "default")]] void
 TFrachten::AccumulateDeferringPH(TFrachten& t) const {
     const bool sets = SetsPH(t.Q + Q, t.TIC + TIC, t.Alk + Alk);

@@ -395,9 +395,13 @@ void TSimulation::TimeStep() {
             AnimationRow(*e);
     }
     EventLogic();
+    // The catchments' event bookkeeping changes only in the step an event opens: their list
+    // never outgrows the recorded events by more than the open one.
+    const bool eventOpened = EventOpen && EventStart == Time;
     for (std::size_t i = 0; i < Elements.size(); ++i) {
-        if (TKEZ* c = catchmentAt_[i])
-            c->AfterStep(*this);
+        if (eventOpened)
+            if (TKEZ* c = catchmentAt_[i])
+                c->AfterStep(*this);
         Elements[i]->FinishStep();
     }
 }
