@@ -20,17 +20,19 @@ void TSpeiKa::Init(double dtMinutes) {
     stageOutputs_.assign(n_, 0.0);
     stageInputs_.assign(n_, 0.0);
     last_ = 0.0;
-    resting_ = std::isfinite(c_);
+    // Empty stages stay empty without input unless the decay is not finite.
+    stationary_ = std::isfinite(c_);
 }
 
 double TSpeiKa::Step(double factor, double input) {
     const double u0 = factor * input;
-    // At rest every stage holds +0 and a +0 input keeps it so: with a finite decay the products
-    // and sums below are all +0.
-    if (resting_ && std::bit_cast<uint64_t>(u0) == 0) {
-        last_ = 0.0;
-        return 0.0;
-    }
+    const bool noInput = std::bit_cast<uint64_t>(u0) == 0;
+    // A step without input that changed no stage left the cascade at a fixed point: every further
+    // one gives the same stages and output. Besides rest (every stage +0) this is where a cascade
+    // with c > 0.5 ends after rain: c times the smallest subnormal rounds back to it, so its
+    // output never reaches zero.
+    if (stationary_ && noInput)
+        return last_;
     // First stage (1 − c) / (1 − c·z⁻¹), every further stage (1 − c)(1 + z⁻¹)/2 / (1 − c·z⁻¹):
     // their product is the cascade's transfer function.
     const double c = c_;
@@ -38,19 +40,22 @@ double TSpeiKa::Step(double factor, double input) {
     const double halfGain = gain * 0.5;
     double* outputs = stageOutputs_.data();
     double* inputs = stageInputs_.data();
+    auto same = [](double a, double b) {
+        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    };
     double u = u0;
     double y = c * outputs[0] + gain * u;
+    bool unchanged = noInput && same(inputs[0], u) && same(outputs[0], y);
     inputs[0] = u;
     outputs[0] = y;
-    bool zero = std::bit_cast<uint64_t>(u) == 0 && std::bit_cast<uint64_t>(y) == 0;
     for (int j = 1; j < n_; ++j) {
         u = y;
         y = c * outputs[j] + halfGain * (u + inputs[j]);
+        unchanged = unchanged && same(inputs[j], u) && same(outputs[j], y);
         inputs[j] = u;
         outputs[j] = y;
-        zero = zero && std::bit_cast<uint64_t>(y) == 0;
     }
-    resting_ = zero && std::isfinite(c);
+    stationary_ = unchanged;
     last_ = y;
     return y;
 }

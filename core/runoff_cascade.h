@@ -41,7 +41,7 @@ private:
     // diverges). Each stage keeps its previous output and its previous input.
     std::vector<double> stageOutputs_;
     std::vector<double> stageInputs_;
-    bool resting_ = false; // every stage holds +0 and the decay is finite
+    bool stationary_ = false; // a step without input would change no stage
 };
 
 } // namespace quelmo

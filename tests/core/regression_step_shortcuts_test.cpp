@@ -255,21 +255,37 @@ private:
     std::vector<double> out_, in_;
 };
 
-TEST(TSpeiKa, CascadeBackAtRestGivesTheSteppedOutputs) {
-    // Two pulses 3000 steps apart: the first decays through the subnormal numbers to rest.
-    TSpeiKa cascade;
-    cascade.Configure(3, 3.0);
-    cascade.Init(2.5);
-    ReferenceCascade reference(3, cascade.C());
-    int zeros = 0;
-    for (int step = 0; step < 6000; ++step) {
-        const double input = step == 0 || step == 3000 ? 4.0 : 0.0;
-        const double expected = reference.Step(1.7 * input);
-        const double out = cascade.Step(1.7, input);
-        ASSERT_TRUE(SameBits(out, expected)) << "step " << step << ": " << out << " " << expected;
-        zeros += out == 0.0 ? 1 : 0;
+struct CascadeCase {
+    int n;
+    double kMinutes;
+    bool endsAtZero; // else a subnormal tail stays for good
+};
+
+// Decay per 2.5-minute step 0.43 and 0.70: below 0.5 the outputs decay through the subnormal
+// numbers to rest; above it the smallest subnormal times the decay rounds back to itself.
+const CascadeCase kCascadeCases[] = {{3, 3.0, true}, {1, 7.0, false}, {4, 7.0, false}};
+
+TEST(TSpeiKa, CascadeAtAFixedPointGivesTheSteppedOutputs) {
+    for (const CascadeCase& c : kCascadeCases) {
+        // Two pulses 3000 steps apart, the first long decayed when the second comes.
+        TSpeiKa cascade;
+        cascade.Configure(c.n, c.kMinutes);
+        cascade.Init(2.5);
+        ReferenceCascade reference(c.n, cascade.C());
+        int zeros = 0;
+        for (int step = 0; step < 6000; ++step) {
+            const double input = step == 0 || step == 3000 ? 4.0 : 0.0;
+            const double expected = reference.Step(1.7 * input);
+            const double out = cascade.Step(1.7, input);
+            ASSERT_TRUE(SameBits(out, expected))
+                << "n " << c.n << ", step " << step << ": " << out << " " << expected;
+            zeros += out == 0.0 ? 1 : 0;
+        }
+        if (c.endsAtZero)
+            EXPECT_GT(zeros, 1000) << "n " << c.n;
+        else
+            EXPECT_EQ(zeros, 0) << "n " << c.n;
     }
-    EXPECT_GT(zeros, 1000);
 }
 
 } // namespace
