@@ -266,6 +266,7 @@ void TKEZ::RunStart(const RunContext& run) {
             pollutionFactor_ = factor;
         cascade_.Init(run.StepMinutes);
         cascadeContent_ = 0.0;
+        runoffStep_.known = false;
     }
 
     const TParameter& cr = net.RainWater;
@@ -360,15 +361,25 @@ void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
 
     if (HasRunoff()) {
         const double r = Loss(e, run);
-        const double v = 10.0 * cascade_.Step(au_, r); // mm·ha to m³
-        cascadeContent_ += au_ * r - cascade_.Last();
-        if (v > 0.0) {
+        const double y = cascade_.Step(au_, r);
+        RunoffStep& s = runoffStep_;
+        if (!s.known || std::bit_cast<uint64_t>(y) != s.y || std::bit_cast<uint64_t>(r) != s.r) {
+            s.known = true;
+            s.y = std::bit_cast<uint64_t>(y);
+            s.r = std::bit_cast<uint64_t>(r);
+            s.v = 10.0 * y; // mm·ha to m³
+            s.contentChange = au_ * r - y;
+            const double v = s.v;
             const TParameter& c = runoffPerM3_;
-            p.Set(v, v * c.BSB5, v * c.NH4N, v * c.AFS, v * c.PHQ, v * c.Alk, v * c.CSB, v * c.TIC,
-                  v * c.O2);
-            p.StormVolume = v;
+            s.runoff.Set(v, v * c.BSB5, v * c.NH4N, v * c.AFS, v * c.PHQ, v * c.Alk, v * c.CSB,
+                         v * c.TIC, v * c.O2);
         }
-        p.Store = cascade_.Last();
+        cascadeContent_ += s.contentChange;
+        if (s.v > 0.0) {
+            s.runoff.AssignTo(p);
+            p.StormVolume = s.v;
+        }
+        p.Store = y;
     }
     if (HasDryWeatherFlow())
         AddDryWeatherFlow(run, time);

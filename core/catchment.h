@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -179,6 +180,17 @@ private:
     double kf_ = 0.0;
     TSpeiKa cascade_;
     double cascadeContent_ = 0.0; // mm·ha fed into the cascade and not yet out of it
+    // What the last cascade output and effective rain gave; a cascade at a fixed point repeats
+    // them step after step, with outputs deep in the subnormal numbers, whose arithmetic is slow.
+    struct RunoffStep {
+        bool known = false;
+        uint64_t y = 0; // cascade output, bits
+        uint64_t r = 0; // effective rain, bits
+        double v = 0.0; // runoff, m³
+        double contentChange = 0.0;
+        TParameter runoff; // the production's runoff part
+    };
+    RunoffStep runoffStep_;
     std::vector<double> eventStarts_;
 
     // Cached by RunStart so that a step reads no other element.
