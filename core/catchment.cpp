@@ -274,6 +274,7 @@ void TKEZ::RunStart(const RunContext& run) {
     runoffPerM3_.Set(1.0, net.RunoffLoad.BSB5 * pf, net.RunoffLoad.NH4N * pf, rainAFS_ * pf, cr.PHQ,
                      cr.Alk, net.CSBRain, TICOf(cr), cr.O2);
 
+    dryWeatherStep_.known = false;
     sewageLoad_.Clear();
     sewageLoad_.BSB5 = qhMean_ * Household.BSB5 + qgMean_ * Commercial.BSB5;
     sewageLoad_.NH4N = qhMean_ * Household.NH4N + qgMean_ * Commercial.NH4N;
@@ -330,20 +331,36 @@ void TKEZ::AddDryWeatherFlow(const RunContext& run, const DateTimeParts& t) {
     const double fS = (*run.SewagePatterns)[SWGL].AtHour(t.hour);
     const double fF = (*run.InfiltrationPatterns)[FWGL].AtMonth(t.month);
     const double w = run.StepVolume;
-    const double sewage = (qhMean_ + qgMean_) * fS * w;
-    const double infiltration = qfTotal_ * fF * w;
-    const double m = sewage + infiltration;
+    // The factors change by the hour and month: the flow is computed again only then.
+    DryWeatherStep& d = dryWeatherStep_;
+    if (!d.known || std::bit_cast<uint64_t>(fS) != d.fS || std::bit_cast<uint64_t>(fF) != d.fF ||
+        std::bit_cast<uint64_t>(w) != d.w) {
+        d.known = true;
+        d.fS = std::bit_cast<uint64_t>(fS);
+        d.fF = std::bit_cast<uint64_t>(fF);
+        d.w = std::bit_cast<uint64_t>(w);
+        d.sewage = (qhMean_ + qgMean_) * fS * w;
+        d.infiltration = qfTotal_ * fF * w;
+        const double m = d.sewage + d.infiltration;
+        d.flow.Q = m;
+        d.flow.BSB5 = sewageLoad_.BSB5 * fS * w;
+        d.flow.NH4N = sewageLoad_.NH4N * fS * w;
+        d.flow.CSB = sewageLoad_.CSB * fS * w;
+        d.flow.AFS = afsDry_ * m;
+        d.flow.Alk = (sewageLoad_.Alk * fS + qfTotal_ * kInfiltrationAlk * fF) * w;
+        d.flow.TIC = (sewageLoad_.TIC * fS + qfTotal_ * infiltrationTIC_ * fF) * w;
+    }
 
     TFrachten& p = Production.Current;
-    p.Q += m;
-    p.BSB5 += sewageLoad_.BSB5 * fS * w;
-    p.NH4N += sewageLoad_.NH4N * fS * w;
-    p.CSB += sewageLoad_.CSB * fS * w;
-    p.AFS += afsDry_ * m;
-    p.Alk += (sewageLoad_.Alk * fS + qfTotal_ * kInfiltrationAlk * fF) * w;
-    p.TIC += (sewageLoad_.TIC * fS + qfTotal_ * infiltrationTIC_ * fF) * w;
-    p.SewageVolume += sewage;
-    p.InfiltrationVolume += infiltration;
+    p.Q += d.flow.Q;
+    p.BSB5 += d.flow.BSB5;
+    p.NH4N += d.flow.NH4N;
+    p.CSB += d.flow.CSB;
+    p.AFS += d.flow.AFS;
+    p.Alk += d.flow.Alk;
+    p.TIC += d.flow.TIC;
+    p.SewageVolume += d.sewage;
+    p.InfiltrationVolume += d.infiltration;
     // Nothing in the step reads the production's pH.
     p.UpdatePHLater();
 }

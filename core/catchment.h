@@ -191,6 +191,15 @@ private:
         TParameter runoff; // the production's runoff part
     };
     RunoffStep runoffStep_;
+    // The dry-weather flow of the last pattern factors and step volume.
+    struct DryWeatherStep {
+        bool known = false;
+        uint64_t fS = 0, fF = 0, w = 0; // bits
+        TParameter flow;
+        double sewage = 0.0;
+        double infiltration = 0.0;
+    };
+    DryWeatherStep dryWeatherStep_;
     std::vector<double> eventStarts_;
 
     // Cached by RunStart so that a step reads no other element.

@@ -50,6 +50,9 @@ bool TParameter::SetsPH(double q, double tic, double alk) {
     if (q > 1e-11 && q < 1e280 && alk > 2e-11 * q && alk < 1e280 && tic > alk * (1.0 + 1e-13) &&
         tic < 1e280)
         return true;
+    // Reciprocal makes a volume at or below its cut-off (or not a number) give a·r = 0 or NaN.
+    if (!(std::fabs(q) > 1e-11))
+        return false;
     return CarbonateRatio(q, tic, alk) > 0.0;
 }
 
