@@ -57,8 +57,15 @@ bool TParameter::SetsPH(double q, double tic, double alk) {
 }
 
 double TParameter::PendingPHQ() const {
-    double phq = PHQ;
-    CarbonatePH(phq);
+    return CarbonatePHOr(Q, TIC, Alk, PHQ);
+}
+
+double TParameter::CarbonatePHOr(double q, double tic, double alk, double phq) {
+    TParameter state;
+    state.Q = q;
+    state.TIC = tic;
+    state.Alk = alk;
+    state.CarbonatePH(phq);
     return phq;
 }
 
@@ -264,16 +271,16 @@ void TFrachten::AccumulateInto(TFrachten& t) const {
     t.InfiltrationVolume += InfiltrationVolume;
 }
 
-// The step's most frequent operation. Built for AVX2 as well, picked where the processor has it:
-// the slots are added in declaration order, so four of them go in one instruction; the sums are
-// the same either way.
+// The step's most frequent operation. Built for AVX2 as well, picked where the processor has it;
+// the sums are the same either way.
 [[gnu::target_clones("avx2", "default")]] void
 TFrachten::AccumulateDeferringPH(TFrachten& t) const {
-    const bool sets = SetsPH(t.Q + Q, t.TIC + TIC, t.Alk + Alk);
-    if (!sets)
-        t.SettlePH();
-    // The additions of AccumulateInto; PHQ is added with the rest and put back.
-    const double phq = t.PHQ;
+    // All slots are added first, in declaration order, so that they go four to an instruction;
+    // PHQ is added with them and then replaced.
+    const double oldQ = t.Q;
+    const double oldTIC = t.TIC;
+    const double oldAlk = t.Alk;
+    const double oldPHQ = t.PHQ;
     t.Q += Q;
     t.BSB5 += BSB5;
     t.NH4N += NH4N;
@@ -283,8 +290,6 @@ TFrachten::AccumulateDeferringPH(TFrachten& t) const {
     t.PHQ += PHQ;
     t.TIC += TIC;
     t.O2 += O2;
-    t.PHQ = phq;
-    t.phPending_ = sets ? 1 : 0;
     t.Stat1 += Stat1;
     t.Stat2 += Stat2;
     t.Stat3 += Stat3;
@@ -297,6 +302,14 @@ TFrachten::AccumulateDeferringPH(TFrachten& t) const {
     t.StormVolume += StormVolume;
     t.InfiltrationVolume += InfiltrationVolume;
     t.SewageVolume += SewageVolume;
+    if (SetsPH(t.Q, t.TIC, t.Alk)) {
+        t.PHQ = oldPHQ;
+        t.phPending_ = 1;
+    } else {
+        // The new state keeps the pH before: a pending one is that of the old state.
+        t.PHQ = t.phPending_ ? CarbonatePHOr(oldQ, oldTIC, oldAlk, oldPHQ) : oldPHQ;
+        t.phPending_ = 0;
+    }
 }
 
 void TFrachten::AccumulateInto(std::span<TFrachten* const> targets) const {

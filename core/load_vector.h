@@ -98,6 +98,8 @@ protected:
     // Whether CarbonatePH would set a pH for this state; decided without dividing in the
     // common case.
     static bool SetsPH(double q, double tic, double alk);
+    // The PHQ the carbonate state (q, tic, alk) sets, or phq when it sets none.
+    [[gnu::noinline]] static double CarbonatePHOr(double q, double tic, double alk, double phq);
 
 private:
     double PendingPHQ() const;
