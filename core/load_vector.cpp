@@ -302,14 +302,7 @@ TFrachten::AccumulateDeferringPH(TFrachten& t) const {
     t.StormVolume += StormVolume;
     t.InfiltrationVolume += InfiltrationVolume;
     t.SewageVolume += SewageVolume;
-    if (SetsPH(t.Q, t.TIC, t.Alk)) {
-        t.PHQ = oldPHQ;
-        t.phPending_ = 1;
-    } else {
-        // The new state keeps the pH before: a pending one is that of the old state.
-        t.PHQ = t.phPending_ ? CarbonatePHOr(oldQ, oldTIC, oldAlk, oldPHQ) : oldPHQ;
-        t.phPending_ = 0;
-    }
+    t.SettleAfterDeferredChange(oldQ, oldTIC, oldAlk, oldPHQ);
 }
 
 void TFrachten::AccumulateInto(std::span<TFrachten* const> targets) const {
@@ -341,18 +334,29 @@ void TFrachten::AddWeightedAll(double w, const TFrachten& v) {
     AddStatistics(w, v);
 }
 
-void TFrachten::AddWeightedAllDeferringPH(double w, const TFrachten& v) {
+[[gnu::target_clones("avx2", "default")]] void
+TFrachten::AddWeightedAllDeferringPH(double w, const TFrachten& v) {
     if (w <= 0.0) {
         MarkPHUnchanged();
-    } else {
-        // The additions of TParameter::AddWeighted.
-        const bool sets = SetsPH(Q + w * v.Q, TIC + w * v.TIC, Alk + w * v.Alk);
-        BeforeDeferredChange(sets);
-        AddWeightedBase(w, v);
-        O2 += w * v.O2;
-        phPending_ = sets ? 1 : 0;
+        AddStatistics(w, v);
+        return;
     }
+    // As AccumulateDeferringPH: every slot first (PHQ too, then replaced), the pH after.
+    const double oldQ = Q;
+    const double oldTIC = TIC;
+    const double oldAlk = Alk;
+    const double oldPHQ = PHQ;
+    Q += w * v.Q;
+    BSB5 += w * v.BSB5;
+    NH4N += w * v.NH4N;
+    AFS += w * v.AFS;
+    CSB += w * v.CSB;
+    Alk += w * v.Alk;
+    PHQ += w * v.PHQ;
+    TIC += w * v.TIC;
+    O2 += w * v.O2;
     AddStatistics(w, v);
+    SettleAfterDeferredChange(oldQ, oldTIC, oldAlk, oldPHQ);
 }
 
 void TFrachten::SubtractWeightedAll(double w, const TFrachten& v) {
@@ -393,22 +397,27 @@ void TFrachten::ScaleAll(double f) {
 void TFrachten::ScaleAllDeferringPH(double f) {
     if (f == 1.0) {
         MarkPHUnchanged();
-    } else {
-        // The products of TParameter::Scale.
-        const bool sets = SetsPH(Q * f, TIC * f, Alk * f);
-        BeforeDeferredChange(sets);
-        Q *= f;
-        BSB5 *= f;
-        NH4N *= f;
-        AFS *= f;
-        CSB *= f;
-        Alk *= f;
-        PHQ *= f;
-        TIC *= f;
-        O2 *= f;
-        phPending_ = sets ? 1 : 0;
+        ScaleStatistics(f);
+        return;
     }
+    const double oldQ = Q;
+    const double oldTIC = TIC;
+    const double oldAlk = Alk;
+    const double oldPHQ = PHQ;
+    Q *= f;
+    BSB5 *= f;
+    NH4N *= f;
+    AFS *= f;
+    CSB *= f;
+    Alk *= f;
+    PHQ *= f;
+    TIC *= f;
+    O2 *= f;
     ScaleStatistics(f);
+    // A state that sets no pH keeps the one before, scaled as the eager update scales it.
+    SettleAfterDeferredChange(oldQ, oldTIC, oldAlk, oldPHQ);
+    if (!phPending_)
+        PHQ *= f;
 }
 
 } // namespace quelmo

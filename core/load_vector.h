@@ -86,11 +86,17 @@ protected:
     void AddWeightedBase(double w, const TParameter& v);
     // The pending mark for a step that keeps the carbonate state as it is.
     void MarkPHUnchanged();
-    // Before the carbonate state changes to one that sets a pH (sets) or not: a state that sets
-    // none keeps the pH before, which must then be settled.
-    void BeforeDeferredChange(bool sets) {
-        if (!sets)
-            SettlePH();
+    // After the carbonate state changed from (q, tic, alk) with pH × Q phq, the pH update
+    // deferred: a state that sets no pH keeps the one before, settled from the old state if it
+    // was pending.
+    void SettleAfterDeferredChange(double q, double tic, double alk, double phq) {
+        if (SetsPH(Q, TIC, Alk)) {
+            PHQ = phq;
+            phPending_ = 1;
+        } else {
+            PHQ = phPending_ ? CarbonatePHOr(q, tic, alk, phq) : phq;
+            phPending_ = 0;
+        }
     }
 
     // The PHQ the carbonate state gives, or false when it keeps the current one.
