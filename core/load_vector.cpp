@@ -4,7 +4,6 @@
 #include "core/reciprocal.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace quelmo {

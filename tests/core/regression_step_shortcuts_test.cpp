@@ -110,10 +110,10 @@ TFrachten CarbonAbove(double q, double alk, double fraction) {
 // one before (carbon below the alkalinity, volumes at Reciprocal's cut-off, carbon a rounding
 // above the alkalinity), so that deferral has to settle old states.
 const TFrachten kSumInflows[] = {
-    Water(0.2, 7.4, 2.8, 0.0),     CarbonAbove(0.3, 2.0, -0.6), Water(0.2, 7.4, 2.8, 0.0),
-    CarbonAbove(5.0, 2.0, 1e-15), Water(1e-11, 7.0, 2.0, 0.0), CarbonAbove(2.0, 0.0, 0.0),
-    Water(35.0, 6.1, 0.05, 0.0),   CarbonAbove(4.0, 1.0, -0.9), Water(0.0, 7.0, 0.0, 0.0),
-    CarbonAbove(4e-12, 1e-11, 0.5), Water(3.0, 6.5, 0.4, 0.0),  CarbonAbove(0.7, 3.0, 1e-13),
+    Water(0.2, 7.4, 2.8, 0.0),      CarbonAbove(0.3, 2.0, -0.6), Water(0.2, 7.4, 2.8, 0.0),
+    CarbonAbove(5.0, 2.0, 1e-15),   Water(1e-11, 7.0, 2.0, 0.0), CarbonAbove(2.0, 0.0, 0.0),
+    Water(35.0, 6.1, 0.05, 0.0),    CarbonAbove(4.0, 1.0, -0.9), Water(0.0, 7.0, 0.0, 0.0),
+    CarbonAbove(4e-12, 1e-11, 0.5), Water(3.0, 6.5, 0.4, 0.0),   CarbonAbove(0.7, 3.0, 1e-13),
 };
 
 enum class SumOp { None, Scale, Add, Subtract, Accumulate, Settle, Copy, StepAdd, StepScale };
@@ -199,7 +199,8 @@ const PendingCase kPendingCases[] = {
      [](TFrachten& s, const TFrachten&) {
          s.AddWeightedAllDeferringPH(1.0, CarbonAbove(1.0, 2.0, -0.9));
      }},
-    {"scaling below the volume threshold", [](TFrachten& s, const TFrachten&) { s.ScaleAll(1e-12); },
+    {"scaling below the volume threshold",
+     [](TFrachten& s, const TFrachten&) { s.ScaleAll(1e-12); },
      [](TFrachten& s, const TFrachten&) { s.ScaleAllDeferringPH(1e-12); }},
     {"subtracting everything",
      [](TFrachten& s, const TFrachten&) { s.SubtractWeightedAll(1.0, Water(0.4, 7.4, 2.8, 0.0)); }},
