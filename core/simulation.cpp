@@ -143,6 +143,9 @@ TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, Da
                             : 100;
                     observer_->Progress(Time, Steps, percent);
                     if (observer_->AbortRequested()) {
+                        // What the elements hold stays readable as the steps left it.
+                        for (TElement* e : Elements)
+                            SettleSums(e);
                         for (TREG* g : Gauges)
                             g->File.Close();
                         WriteAbortRows();

@@ -84,6 +84,9 @@ void TBauwerk::StorageStep(RunContext& run) {
         throttle.AddWeightedAllDeferringPH(direct * rin, in);
 
     if (ScriptActive && !PreparedScript.empty() && run.Scripts) {
+        // The script sees the storage with this step's inflow; its volume is written directly,
+        // so its pH must be current first.
+        s.SettlePH();
         const double saved = s.Q;
         s.Q += in.Q - direct;
         run.Scripts->RunScript(*this);

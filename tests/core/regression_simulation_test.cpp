@@ -201,8 +201,11 @@ struct Entry {
 
 void AddVector(std::vector<Entry>& out, const std::string& owner, const char* vector,
                const TFrachten& v) {
+    // A vector of the step may end with its pH update deferred: its pH is the settled one.
+    TFrachten settled = v;
+    settled.SettlePH();
     for (const NamedField& f : kFields)
-        out.push_back({owner + " " + vector + " " + f.name, Number(v.*f.field)});
+        out.push_back({owner + " " + vector + " " + f.name, Number(settled.*f.field)});
 }
 
 // Everything a run leaves that the speed work must not change.

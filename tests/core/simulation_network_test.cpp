@@ -82,11 +82,10 @@ TEST_F(ThreeCatchments, VolumeBalanceClosesOnRealRain) {
 TEST_F(ThreeCatchments, SixHourGapSplitsEventsAndWetFlowBridgesThem) {
     // 2 mm at 10:00 and 15:30: runoff in between keeps one event; 2 mm at 23:00 after a dry gap
     // of more than six hours (and after the runoff has ended) opens a second one.
-    const std::string rain =
-        testing::WriteMSeries(dir, "r.REG", 2021, 2021,
-                              {MLine(10, 6, 2021, 10, {2000}),
-                               MLine(10, 6, 2021, 15, {0, 0, 0, 0, 0, 0, 2000}),
-                               MLine(11, 6, 2021, 5, {2000})});
+    const std::string rain = testing::WriteMSeries(
+        dir, "r.REG", 2021, 2021,
+        {MLine(10, 6, 2021, 10, {2000}), MLine(10, 6, 2021, 15, {0, 0, 0, 0, 0, 0, 2000}),
+         MLine(11, 6, 2021, 5, {2000})});
     net.ElementOf<TREG>(gauge).FileName = rain;
     net.ElementOf<TKEZ>(kem).Set(CatchmentParameters(20.0, 45, 0.0, 0.0));
     ASSERT_EQ(RunYears(2021, 2021), TSimulation::Outcome::Finished);
@@ -107,10 +106,28 @@ TEST_F(ThreeCatchments, RainAbsorbedByWettingMakesNoEvent) {
     EXPECT_TRUE(output.events.empty());
 }
 
+TEST_F(ThreeCatchments, AbortLeavesTheSumsWithTheirPHCurrent) {
+    // Aborted on 3 January after rain on the 2nd: the yearly sums hold water, and their pH is left
+    // current, as a year close leaves it.
+    net.ElementOf<TREG>(gauge).FileName =
+        testing::WriteMSeries(dir, "r.REG", 2021, 2021, {MLine(2, 1, 2021, 10, {900, 900})});
+    testing::CountingObserver observer;
+    observer.abortAfter = 4;
+    sim = std::make_unique<TSimulation>(net.Root(), output, &observer);
+    ASSERT_EQ(sim->Run(ComposeDateTime(2021, 1, 1), 0.0, ComposeDateTime(2022, 1, 1), 0.0),
+              TSimulation::Outcome::Aborted);
+    for (TCadShape* s : {kem, kes, ker}) {
+        const TKEZ& c = net.ElementOf<TKEZ>(s);
+        EXPECT_GT(c.State.Year.Q, 0.0) << s->Name;
+        EXPECT_FALSE(c.State.Year.PHPending()) << s->Name;
+        EXPECT_FALSE(c.Production.Year.PHPending()) << s->Name;
+    }
+}
+
 TEST_F(ThreeCatchments, EventOpenAtTheEndKeepsTheLoopRunning) {
-    net.ElementOf<TREG>(gauge).FileName = testing::WriteMSeries(
-        dir, "r.REG", 2021, 2021,
-        {MLine(31, 12, 2021, 23, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5000})});
+    net.ElementOf<TREG>(gauge).FileName =
+        testing::WriteMSeries(dir, "r.REG", 2021, 2021,
+                              {MLine(31, 12, 2021, 23, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5000})});
     ASSERT_EQ(RunYears(2021, 2021), TSimulation::Outcome::Finished);
     ASSERT_EQ(output.events.size(), 1u);
     EXPECT_EQ(output.events[0].begin, ComposeDateTime(2021, 12, 31, 23, 55));
