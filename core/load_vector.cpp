@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quelmo {
 
@@ -57,6 +58,17 @@ bool TParameter::SetsPH(double q, double tic, double alk) {
 
 double TParameter::PendingPHQ() const {
     return CarbonatePHOr(Q, TIC, Alk, PHQ);
+}
+
+double TParameter::CarbonatePHTimesZero(double q, double tic, double alk, double phq, double zero) {
+    // The pH × Q is -log10(x)·q: positive below x = 1, -0 at 1 and negative above, as long as
+    // x is positive and finite and the product cannot overflow.
+    const double x = CarbonateRatio(q, tic, alk) * kTenPowMinusPK;
+    if (x > 0.0 && x <= std::numeric_limits<double>::max() && q > 0.0 && q < 1e300) {
+        const double sign = x < 1.0 ? 1.0 : x == 1.0 ? -0.0 : -1.0;
+        return sign * zero;
+    }
+    return CarbonatePHOr(q, tic, alk, phq) * zero;
 }
 
 double TParameter::CarbonatePHOr(double q, double tic, double alk, double phq) {
@@ -413,6 +425,13 @@ void TFrachten::ScaleAllDeferringPH(double f) {
     TIC *= f;
     O2 *= f;
     ScaleStatistics(f);
+    if (f == 0.0 && phPending_) {
+        // Emptied (tanks drawn dry do it every dry step): the empty state keeps the pH before
+        // times zero, and for that only its sign and whether it is finite count.
+        PHQ = CarbonatePHTimesZero(oldQ, oldTIC, oldAlk, oldPHQ, f);
+        phPending_ = 0;
+        return;
+    }
     // A state that sets no pH keeps the one before, scaled as the eager update scales it.
     SettleAfterDeferredChange(oldQ, oldTIC, oldAlk, oldPHQ);
     if (!phPending_)

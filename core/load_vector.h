@@ -106,6 +106,8 @@ protected:
     static bool SetsPH(double q, double tic, double alk);
     // The PHQ the carbonate state (q, tic, alk) sets, or phq when it sets none.
     [[gnu::noinline]] static double CarbonatePHOr(double q, double tic, double alk, double phq);
+    // CarbonatePHOr(q, tic, alk, phq) × zero (+0 or -0), mostly without the logarithm.
+    static double CarbonatePHTimesZero(double q, double tic, double alk, double phq, double zero);
 
 private:
     double PendingPHQ() const;

@@ -256,6 +256,29 @@ private:
     std::vector<double> out_, in_;
 };
 
+TEST(DeferredPH, EmptyingKeepsTheOldPHTimesZero) {
+    // Tanks drawn dry scale their storage by 0: the pH × Q left is the old one times zero, whose
+    // sign depends on the old pH (negative above a carbonate ratio of 10^6.3) and on the zero's.
+    const TFrachten states[] = {
+        Water(0.2, 7.4, 2.8, 0.0),    // pH 7.4
+        CarbonAbove(1.0, 1.0, 1e7),   // pH about -0.7
+        CarbonAbove(1e305, 1.0, 0.5), // a pH × Q beyond the shortcut's range
+        Water(3.0, 6.5, 0.4, 0.0),    // pH 6.5
+    };
+    for (const TFrachten& state : states)
+        for (double zero : {0.0, -0.0}) {
+            TFrachten eager, deferred;
+            state.AccumulateInto(eager);
+            state.AccumulateDeferringPH(deferred);
+            ASSERT_TRUE(deferred.PHPending());
+            eager.ScaleAll(zero);
+            deferred.ScaleAllDeferringPH(zero);
+            EXPECT_FALSE(deferred.PHPending());
+            EXPECT_TRUE(SameBits(eager.PHQ, deferred.PHQ))
+                << "Q " << state.Q << ", zero " << zero << ": " << eager.PHQ << " " << deferred.PHQ;
+        }
+}
+
 struct CascadeCase {
     int n;
     double kMinutes;
