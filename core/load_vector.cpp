@@ -36,14 +36,6 @@ void TParameter::Set(double q, double bsb5, double nh4n, double afs, double phq,
     phPending_ = 0;
 }
 
-bool TParameter::CarbonatePH(double& phq) const {
-    const double ra = CarbonateRatio(Q, TIC, Alk);
-    if (!(ra > 0.0))
-        return false;
-    phq = -std::log10(ra * kTenPowMinusPK) * Q;
-    return true;
-}
-
 bool TParameter::SetsPH(double q, double tic, double alk) {
     // Volume and alkalinity well above Reciprocal's cut-off and TIC clearly above Alk: no
     // rounding can bring a·r to zero or below, and nothing overflows.
@@ -72,12 +64,8 @@ double TParameter::CarbonatePHTimesZero(double q, double tic, double alk, double
 }
 
 double TParameter::CarbonatePHOr(double q, double tic, double alk, double phq) {
-    TParameter state;
-    state.Q = q;
-    state.TIC = tic;
-    state.Alk = alk;
-    state.CarbonatePH(phq);
-    return phq;
+    const double ra = CarbonateRatio(q, tic, alk);
+    return ra > 0.0 ? -std::log10(ra * kTenPowMinusPK) * q : phq;
 }
 
 void TParameter::SettlePendingPH() {
@@ -88,9 +76,7 @@ void TParameter::SettlePendingPH() {
 void TParameter::UpdatePH() {
     // A pending update is for this very state: the one below replaces it.
     phPending_ = 0;
-    double phq = 0.0;
-    if (CarbonatePH(phq))
-        PHQ = phq;
+    PHQ = CarbonatePHOr(Q, TIC, Alk, PHQ);
 }
 
 void TParameter::UpdatePHLater() {
@@ -169,10 +155,7 @@ void TParameter::AddTo(TParameter& dst) const {
     dst.TParameter::AddWeighted(1.0, *this);
 }
 
-void TParameter::Scale(double f) {
-    if (f == 1.0)
-        return;
-    SettlePH();
+void TParameter::ScaleSlots(double f) {
     Q *= f;
     BSB5 *= f;
     NH4N *= f;
@@ -182,6 +165,13 @@ void TParameter::Scale(double f) {
     PHQ *= f;
     TIC *= f;
     O2 *= f;
+}
+
+void TParameter::Scale(double f) {
+    if (f == 1.0)
+        return;
+    SettlePH();
+    ScaleSlots(f);
     UpdatePH();
 }
 
@@ -266,62 +256,12 @@ void TFrachten::SubtractWeighted(double w, const TFrachten& v) {
 }
 
 void TFrachten::AccumulateInto(TFrachten& t) const {
-    // As TParameter::AddTo.
+    // As TParameter::AddTo; a weight of 1 adds every slot as it is.
     t.TParameter::AddWeighted(1.0, *this);
-    t.Stat1 += Stat1;
-    t.Stat2 += Stat2;
-    t.Stat3 += Stat3;
-    t.Store += Store;
-    t.Stat5 += Stat5;
-    t.Duration += Duration;
-    t.NaturalRunoff += NaturalRunoff;
-    t.Inflow += Inflow;
-    t.Stat9 += Stat9;
-    t.StormVolume += StormVolume;
-    t.SewageVolume += SewageVolume;
-    t.InfiltrationVolume += InfiltrationVolume;
+    t.AddStatistics(1.0, *this);
 }
 
-// The step's most frequent operation. Built for AVX2 as well, picked where the processor has it;
-// the sums are the same either way.
-[[gnu::target_clones("avx2", "default")]] void
-TFrachten::AccumulateDeferringPH(TFrachten& t) const {
-    // All slots are added first, in declaration order, so that they go four to an instruction;
-    // PHQ is added with them and then replaced.
-    const double oldQ = t.Q;
-    const double oldTIC = t.TIC;
-    const double oldAlk = t.Alk;
-    const double oldPHQ = t.PHQ;
-    t.Q += Q;
-    t.BSB5 += BSB5;
-    t.NH4N += NH4N;
-    t.AFS += AFS;
-    t.CSB += CSB;
-    t.Alk += Alk;
-    t.PHQ += PHQ;
-    t.TIC += TIC;
-    t.O2 += O2;
-    t.Stat1 += Stat1;
-    t.Stat2 += Stat2;
-    t.Stat3 += Stat3;
-    t.Store += Store;
-    t.Stat5 += Stat5;
-    t.Duration += Duration;
-    t.NaturalRunoff += NaturalRunoff;
-    t.Inflow += Inflow;
-    t.Stat9 += Stat9;
-    t.StormVolume += StormVolume;
-    t.InfiltrationVolume += InfiltrationVolume;
-    t.SewageVolume += SewageVolume;
-    t.SettleAfterDeferredChange(oldQ, oldTIC, oldAlk, oldPHQ);
-}
-
-void TFrachten::AccumulateInto(std::span<TFrachten* const> targets) const {
-    for (TFrachten* t : targets)
-        AccumulateInto(*t);
-}
-
-void TFrachten::AddStatistics(double w, const TFrachten& v) {
+inline void TFrachten::AddStatistics(double w, const TFrachten& v) {
     Stat1 += w * v.Stat1;
     Stat2 += w * v.Stat2;
     Stat3 += w * v.Stat3;
@@ -336,23 +276,9 @@ void TFrachten::AddStatistics(double w, const TFrachten& v) {
     SewageVolume += w * v.SewageVolume;
 }
 
-void TFrachten::AddWeightedAll(double w, const TFrachten& v) {
-    // As AddWeighted.
-    if (w <= 0.0)
-        UpdatePH();
-    else
-        TParameter::AddWeighted(w, v);
-    AddStatistics(w, v);
-}
-
-[[gnu::target_clones("avx2", "default")]] void
-TFrachten::AddWeightedAllDeferringPH(double w, const TFrachten& v) {
-    if (w <= 0.0) {
-        MarkPHUnchanged();
-        AddStatistics(w, v);
-        return;
-    }
-    // As AccumulateDeferringPH: every slot first (PHQ too, then replaced), the pH after.
+inline void TFrachten::MixDeferringPH(double w, const TFrachten& v) {
+    // Every slot first, in declaration order, so that they go four to an instruction (PHQ too,
+    // then replaced); the pH after.
     const double oldQ = Q;
     const double oldTIC = TIC;
     const double oldAlk = Alk;
@@ -368,6 +294,38 @@ TFrachten::AddWeightedAllDeferringPH(double w, const TFrachten& v) {
     O2 += w * v.O2;
     AddStatistics(w, v);
     SettleAfterDeferredChange(oldQ, oldTIC, oldAlk, oldPHQ);
+}
+
+// The step's most frequent operations. Built for AVX2 as well, picked where the processor has
+// it; the sums are the same either way.
+[[gnu::target_clones("avx2", "default")]] void
+TFrachten::AccumulateDeferringPH(TFrachten& t) const {
+    // A weight of 1 adds every slot as it is.
+    t.MixDeferringPH(1.0, *this);
+}
+
+[[gnu::target_clones("avx2", "default")]] void
+TFrachten::AddWeightedAllDeferringPH(double w, const TFrachten& v) {
+    if (w <= 0.0) {
+        MarkPHUnchanged();
+        AddStatistics(w, v);
+    } else {
+        MixDeferringPH(w, v);
+    }
+}
+
+void TFrachten::AccumulateInto(std::span<TFrachten* const> targets) const {
+    for (TFrachten* t : targets)
+        AccumulateInto(*t);
+}
+
+void TFrachten::AddWeightedAll(double w, const TFrachten& v) {
+    // As AddWeighted.
+    if (w <= 0.0)
+        UpdatePH();
+    else
+        TParameter::AddWeighted(w, v);
+    AddStatistics(w, v);
 }
 
 void TFrachten::SubtractWeightedAll(double w, const TFrachten& v) {
@@ -415,15 +373,7 @@ void TFrachten::ScaleAllDeferringPH(double f) {
     const double oldTIC = TIC;
     const double oldAlk = Alk;
     const double oldPHQ = PHQ;
-    Q *= f;
-    BSB5 *= f;
-    NH4N *= f;
-    AFS *= f;
-    CSB *= f;
-    Alk *= f;
-    PHQ *= f;
-    TIC *= f;
-    O2 *= f;
+    ScaleSlots(f);
     ScaleStatistics(f);
     if (f == 0.0 && phPending_) {
         // Emptied (tanks drawn dry do it every dry step): the empty state keeps the pH before

@@ -84,6 +84,8 @@ protected:
     uint64_t phPending_ = 0;
 
     void AddWeightedBase(double w, const TParameter& v);
+    // Q, the loads and PHQ times f, without a pH update.
+    void ScaleSlots(double f);
     // The pending mark for a step that keeps the carbonate state as it is.
     void MarkPHUnchanged();
     // After the carbonate state changed from (q, tic, alk) with pH × Q phq, the pH update
@@ -99,10 +101,7 @@ protected:
         }
     }
 
-    // The PHQ the carbonate state gives, or false when it keeps the current one.
-    bool CarbonatePH(double& phq) const;
-    // Whether CarbonatePH would set a pH for this state; decided without dividing in the
-    // common case.
+    // Whether the carbonate state sets a pH; decided without dividing in the common case.
     static bool SetsPH(double q, double tic, double alk);
     // The PHQ the carbonate state (q, tic, alk) sets, or phq when it sets none.
     [[gnu::noinline]] static double CarbonatePHOr(double q, double tic, double alk, double phq);
@@ -153,6 +152,8 @@ public:
     double DryPart() const { return SewageVolume + InfiltrationVolume; }
 
 private:
+    // The deferring mixing for a positive weight.
+    void MixDeferringPH(double w, const TFrachten& v);
     void AddStatistics(double w, const TFrachten& v);
     void ScaleStatistics(double f);
 };

@@ -174,9 +174,11 @@ TEST(DeferredPH, SumsGiveTheBitsOfStepByStepUpdates) {
             break;
         }
         }
-        for (double TFrachten::*f : kChecked)
-            if (f != &TFrachten::PHQ)
+        for (double TFrachten::*f : kChecked) {
+            if (f != &TFrachten::PHQ) {
                 ASSERT_TRUE(SameBits(eager.*f, deferred.*f)) << "step " << step;
+            }
+        }
     }
     deferred.SettlePH();
     EXPECT_TRUE(SameBits(eager.PHQ, deferred.PHQ));
