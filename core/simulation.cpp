@@ -54,21 +54,22 @@ TBauwerk& AsStructure(TElement* e) {
     return *static_cast<TBauwerk*>(e);
 }
 
-// Event and yearly sums defer their pH during the steps; rows and rolls read them settled.
-void SettlePH(TState& s) {
-    s.EventSum.SettlePH();
-    s.Year.SettlePH();
-}
-void SettleSums(TElement* e) {
-    SettlePH(e->State);
+// Calls f on every state of an element that gathers event and yearly sums.
+template <class F> void ForEachSumState(TElement* e, F&& f) {
+    if (IsStructureKind(e->Kind()))
+        AsStructure(e).ForEachSumState(f);
+    else
+        f(e->State);
     if (IsCatchmentKind(e->Kind()))
-        SettlePH(AsCatchment(e).Production);
-    if (IsStructureKind(e->Kind())) {
-        TBauwerk& b = AsStructure(e);
-        SettlePH(b.Throttle);
-        SettlePH(b.KUEOut.State);
-        SettlePH(b.BUEOut.State);
-    }
+        f(AsCatchment(e).Production);
+}
+
+// Event and yearly sums defer their pH during the steps; rows and rolls read them settled.
+void SettleSums(TElement* e) {
+    ForEachSumState(e, [](TState& s) {
+        s.EventSum.SettlePH();
+        s.Year.SettlePH();
+    });
 }
 } // namespace
 
@@ -382,13 +383,8 @@ void TSimulation::TimeStep() {
         // An event opens in this step: what the structures gathered outside events, and any
         // overflow before it, belong to no event.
         for (TElement* e : Elements)
-            if (HasOverflowOutputs(e->Kind())) {
-                TBauwerk& b = AsStructure(e);
-                b.State.EventSum.Clear();
-                b.Throttle.EventSum.Clear();
-                b.KUEOut.State.EventSum.Clear();
-                b.BUEOut.State.EventSum.Clear();
-            }
+            if (HasOverflowOutputs(e->Kind()))
+                AsStructure(e).ClearEventSums();
         EventOverflow = false;
     }
     EventSumsGather = EventOpen || RainFlag;
@@ -452,13 +448,8 @@ void TSimulation::RecordEvent() {
                     b.State.Year.Stat5 += 1.0;
             }
         }
-        if (IsStructureKind(k)) {
-            TBauwerk& b = AsStructure(e);
-            b.KUEOut.State.EventSum.Clear();
-            b.BUEOut.State.EventSum.Clear();
-            b.Throttle.EventSum.Clear();
-            b.State.EventSum.Clear();
-        }
+        if (IsStructureKind(k))
+            AsStructure(e).ClearEventSums();
     }
 }
 
@@ -500,22 +491,12 @@ void TSimulation::CloseYear() {
     auto roll = [](TState& s) {
         s.Year.AccumulateInto(s.Total);
         s.Year.Clear();
+        s.EventSum.Clear();
     };
     for (TElement* e : Elements) {
-        roll(e->State);
-        e->State.EventSum.Clear();
-        if (IsCatchmentKind(e->Kind()))
-            roll(AsCatchment(e).Production);
-        if (IsStructureKind(e->Kind())) {
-            TBauwerk& b = AsStructure(e);
-            roll(b.Throttle);
-            roll(b.KUEOut.State);
-            roll(b.BUEOut.State);
-            b.Throttle.EventSum.Clear();
-            b.KUEOut.State.EventSum.Clear();
-            b.BUEOut.State.EventSum.Clear();
-            b.Storage.Year.Clear();
-        }
+        ForEachSumState(e, roll);
+        if (IsStructureKind(e->Kind()))
+            AsStructure(e).Storage.Year.Clear();
     }
     for (TREG* g : Gauges)
         roll(g->State);

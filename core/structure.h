@@ -37,6 +37,18 @@ public:
     // Copies the parameters and QDRun; the slope value only where the kind uses it.
     void AssignFrom(const TElement& src) override;
     void ResetForRun() override;
+    // Calls f on every state the structure gathers event and yearly sums in: its own (the
+    // inflow), the throttle's and the two overflows'.
+    template <class F> void ForEachSumState(F&& f) {
+        f(State);
+        f(Throttle);
+        f(KUEOut.State);
+        f(BUEOut.State);
+    }
+    // Forgets what the structure gathered for an event.
+    void ClearEventSums() {
+        ForEachSumState([](TState& s) { s.EventSum.Clear(); });
+    }
     // Called after the throttle drew `fraction` of the storage.
     virtual void AfterThrottle(double fraction);
 
