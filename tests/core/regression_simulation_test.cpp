@@ -5,6 +5,7 @@
 // directory and names it; replace the recorded file only for a deliberate change of behaviour.
 
 #include "core/simulation.h"
+#include "plant_network.h"
 #include "run_fixture.h"
 #include "schematic/network_builder.h"
 
@@ -56,44 +57,12 @@ constexpr NamedField kFields[] = {
     {"SewageVolume", &TFrachten::SewageVolume},
 };
 
-// Two combined catchments -> overflow tank -> connector -> plant -> root, and a storm catchment
-// -> measure -> root; the overflows leave the system.
+// The tank, connector and plant network; the measure also sets the effluent's pH and oxygen.
 void TankConnectorPlant(NetworkBuilder& net) {
-    TCadShape* gauge = net.Add("REG", "R");
-    net.ElementOf<TREG>(gauge).FileName = testing::GoerlitzSeries();
-    TCadShape* a = net.Add("KEM", "A");
-    TCadShape* b = net.Add("KEM", "B");
-    TCadShape* storm = net.Add("KER", "C");
-    TCadShape* tank = net.Add("RUB", "Becken");
-    TCadShape* con = net.Add("CON", "Kanal");
-    TCadShape* plant = net.Add("KLG", "KA");
-    TCadShape* measure = net.Add("OMA", "Filter");
-    for (TCadShape* c : {a, b, storm})
-        c->SetKUE(gauge);
-    net.ElementOf<TKEZ>(a).Set(CatchmentParameters(15.0, 50, 70.0, 0.05));
-    net.ElementOf<TKEZ>(b).Set(CatchmentParameters(10.0, 35, 40.0, 0.05));
-    net.ElementOf<TKEZ>(storm).Set(CatchmentParameters(6.0, 80, 0.0, 0.0));
-    a->SetParent(tank);
-    b->SetParent(tank);
-    tank->SetParent(con);
-    con->SetParent(plant);
-    storm->SetParent(measure);
-    auto& rub = net.ElementOf<TBauwerk>(tank);
-    rub.QD = 60.0;
-    rub.V = 500;
-    rub.MaxQKUE = 200.0;
-    net.ElementOf<TCON>(con).SetFlowTime(12.0);
-    net.ElementOf<TKLG>(plant).Set(100.0, 2.0, 7.2, 1.0, 10.0);
-    TOMAValues m;
-    m.QD = 8.0;
-    m.Volumen = 150;
-    m.MaxQKUE = 50.0;
-    m.BSB = 50;
-    m.AFS = 80;
-    m.CSB = 40;
+    TOMAValues m = testing::TankConnectorPlantMeasure();
     m.PH = 7.5;
     m.DO2 = 80;
-    net.ElementOf<TOMA>(measure).Set(m);
+    testing::AddTankConnectorPlant(net, m);
 }
 
 // A combined, a sanitary and a storm catchment draining to the root.

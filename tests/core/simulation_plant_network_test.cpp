@@ -1,4 +1,5 @@
 #include "core/simulation.h"
+#include "plant_network.h"
 #include "run_fixture.h"
 #include "schematic/network_builder.h"
 
@@ -9,52 +10,21 @@
 namespace quelmo {
 namespace {
 
-using testing::CatchmentParameters;
 using testing::RecordingOutput;
 
-// Two combined catchments -> overflow tank -> connector -> plant -> root; a storm catchment on a
-// side branch -> measure -> root. The overflows go to a discharge point, or are left unset.
+// The tank, connector and plant network, with the catchments' receiving water "Bach"; the
+// overflows go to it, or are left unset.
 class TankConnectorPlant : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        const bool linked = GetParam();
-        TCadShape* gauge = net.Add("REG", "R");
-        net.ElementOf<TREG>(gauge).FileName = testing::GoerlitzSeries();
-        TCadShape* a = net.Add("KEM", "A");
-        TCadShape* b = net.Add("KEM", "B");
-        TCadShape* storm = net.Add("KER", "C");
-        tank = net.Add("RUB", "Becken");
-        TCadShape* con = net.Add("CON", "Kanal");
-        plant = net.Add("KLG", "KA");
-        measure = net.Add("OMA", "Filter");
+        const testing::TankConnectorPlantShapes s = testing::AddTankConnectorPlant(net);
+        tank = s.tank;
+        plant = s.plant;
+        measure = s.measure;
         TCadShape* river = net.Add("EST", "Bach");
-        for (TCadShape* c : {a, b, storm}) {
-            c->SetKUE(gauge);
+        for (TCadShape* c : s.catchments)
             c->SetGEW(river);
-        }
-        net.ElementOf<TKEZ>(a).Set(CatchmentParameters(15.0, 50, 70.0, 0.05));
-        net.ElementOf<TKEZ>(b).Set(CatchmentParameters(10.0, 35, 40.0, 0.05));
-        net.ElementOf<TKEZ>(storm).Set(CatchmentParameters(6.0, 80, 0.0, 0.0));
-        a->SetParent(tank);
-        b->SetParent(tank);
-        tank->SetParent(con);
-        con->SetParent(plant);
-        storm->SetParent(measure);
-        auto& rub = net.ElementOf<TBauwerk>(tank);
-        rub.QD = 60.0;
-        rub.V = 500;
-        rub.MaxQKUE = 200.0;
-        net.ElementOf<TCON>(con).SetFlowTime(12.0);
-        net.ElementOf<TKLG>(plant).Set(100.0, 2.0, 7.2, 1.0, 10.0);
-        TOMAValues m;
-        m.QD = 8.0;
-        m.Volumen = 150;
-        m.MaxQKUE = 50.0;
-        m.BSB = 50;
-        m.AFS = 80;
-        m.CSB = 40;
-        net.ElementOf<TOMA>(measure).Set(m);
-        if (linked) {
+        if (GetParam()) {
             tank->SetKUE(river);
             tank->SetGEW(river);
             measure->SetKUE(river);
@@ -88,8 +58,7 @@ TEST_P(TankConnectorPlant, BalanceClosesAndPlantGetsTheUpstreamOverflows) {
     ASSERT_GT(overflow, 0.0);
     EXPECT_NEAR(klg.State.Total.Stat2, overflow, 1e-9 * overflow);
     const TFrachten& in = rub.State.Total;
-    EXPECT_NEAR(klg.State.Total.Stat3, in.Q - in.SewageVolume - in.InfiltrationVolume,
-                1e-9 * in.Q);
+    EXPECT_NEAR(klg.State.Total.Stat3, in.Q - in.SewageVolume - in.InfiltrationVolume, 1e-9 * in.Q);
     // Effluent quality whatever came in: 10 mg/l BSB5, 15 mg/l AFS, 70 mg/l CSB.
     EXPECT_NEAR(klg.State.Total.ConcBSB5(), 10.0, 1e-9);
     EXPECT_NEAR(klg.State.Total.ConcAFS(), 15.0, 1e-9);
