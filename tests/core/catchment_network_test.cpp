@@ -7,6 +7,7 @@
 #include "core/settlement_area.h"
 #include "schematic/drawing.h"
 #include "schematic/shape.h"
+#include "pattern_run.h"
 
 #include <gtest/gtest.h>
 
@@ -72,14 +73,8 @@ TEST_F(SettlementArea, SewageIntoAStormCatchmentIsAMisconnection) {
     EXPECT_NEAR(ker.Cases.Item(0).Q, qh24 + 0.5, kTolerance);
 
     // One dry step: the storm catchment passes the sewage on without counting it as its own.
-    const TSWGanglinien sewage = TSWGanglinien::WithBuiltIns();
-    const TFWGanglinien infiltration = TFWGanglinien::WithBuiltIns();
-    RunContext run;
-    run.SetStep(5.0);
-    run.SewagePatterns = &sewage;
-    run.InfiltrationPatterns = &infiltration;
-    run.Time = 45000.5;
-    run.BalanceEnd = 45010.0;
+    testing::PatternRun patterns(45010.0);
+    RunContext& run = patterns.run;
     const NetworkOrder order = ComputeProcessingOrder(root);
     for (TElement* e : order.Elements)
         e->ResetForRun();

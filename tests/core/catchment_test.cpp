@@ -3,6 +3,7 @@
 #include "core/dry_weather_patterns.h"
 #include "core/run_context.h"
 #include "core/water_chemistry.h"
+#include "pattern_run.h"
 
 #include <gtest/gtest.h>
 
@@ -427,14 +428,8 @@ TEST(TKEZ, SanitaryCatchmentNeverRunsTheLossModelOrTheCascade) {
     p.QG = 0.5;   // l/s
     p.QF = 1.0;   // l/s
     const auto c = Summarized<TKES>(p);
-    const TSWGanglinien sewage = TSWGanglinien::WithBuiltIns();
-    const TFWGanglinien infiltration = TFWGanglinien::WithBuiltIns();
-    RunContext run;
-    run.SetStep(5.0);
-    run.SewagePatterns = &sewage;
-    run.InfiltrationPatterns = &infiltration;
-    run.Time = 45000.5;
-    run.BalanceEnd = 46000.0;
+    testing::PatternRun patterns(46000.0);
+    RunContext& run = patterns.run;
     c->ResetForRun();
     c->MaxStep();
     c->RunStart(run);
@@ -452,14 +447,8 @@ TEST(TKEZ, SanitaryCatchmentNeverRunsTheLossModelOrTheCascade) {
 
 TEST(TKEZ, StormCatchmentAddsNoSewageInTheRun) {
     const auto c = Summarized<TKER>(TenHectaresWithSewage());
-    const TSWGanglinien sewage = TSWGanglinien::WithBuiltIns();
-    const TFWGanglinien infiltration = TFWGanglinien::WithBuiltIns();
-    RunContext run;
-    run.SetStep(5.0);
-    run.SewagePatterns = &sewage;
-    run.InfiltrationPatterns = &infiltration;
-    run.Time = 45000.5;
-    run.BalanceEnd = 46000.0;
+    testing::PatternRun patterns(46000.0);
+    RunContext& run = patterns.run;
     c->MaxStep();
     c->RunStart(run);
     c->Rain(-0.01, run);
