@@ -5,9 +5,9 @@
 #include "core/network.h"
 #include "core/run_context.h"
 #include "core/settlement_area.h"
+#include "pattern_run.h"
 #include "schematic/drawing.h"
 #include "schematic/shape.h"
-#include "pattern_run.h"
 
 #include <gtest/gtest.h>
 
