@@ -84,10 +84,9 @@ void TParameter::UpdatePHLater() {
 }
 
 void TParameter::MarkPHUnchanged() {
-    // A state that was pending stays so; one whose pH is current and sets one is marked, so
-    // that a read computes what an update would have set.
-    if (!phPending_ && SetsPH(Q, TIC, Alk))
-        phPending_ = 1;
+    // A pending state stays so; for a current one this is the update deferred.
+    if (!phPending_)
+        UpdatePHLater();
 }
 
 double TParameter::ConcBSB5() const {
