@@ -76,7 +76,7 @@ double TKEZ::AuCategory(int category) const {
 }
 
 const TNET& TKEZ::Settlement() const {
-    if (const TNET* net = SettlementArea())
+    if (const TNET* net = SettlementAreaOf(*this))
         return *net;
     static const TNET defaults;
     return defaults;

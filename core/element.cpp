@@ -1,7 +1,6 @@
 #include "core/element.h"
 
 #include "core/run_context.h"
-#include "core/settlement_area.h"
 #include "schematic/drawing.h"
 #include "schematic/shape.h"
 
@@ -46,11 +45,10 @@ TElement* TElement::ThirdLinkElement() const {
     return shape_ ? ElementOf(shape_->GEW()) : nullptr;
 }
 
-TNET* TElement::SettlementArea() const {
+TElement* TElement::RootElement() const {
     if (!shape_ || !shape_->Model || !shape_->Model->Root())
         return nullptr;
-    TElement* root = shape_->Model->Root()->Element();
-    return root && root->Kind() == ElementKind::SettlementArea ? static_cast<TNET*>(root) : nullptr;
+    return shape_->Model->Root()->Element();
 }
 
 void TElement::Summarize(const TElement& acc) {

@@ -2,7 +2,7 @@
 
 #include "core/parameter_array.h"
 #include "core/state.h"
-#include "verification/summary_record.h"
+#include "core/summary_record.h"
 
 #include <string>
 #include <string_view>
@@ -11,7 +11,6 @@
 namespace quelmo {
 
 class TCadShape;
-class TNET;
 struct TSpenden;
 struct RunContext;
 
@@ -64,8 +63,8 @@ public:
     TElement* Follower() const;
     TElement* SecondLinkElement() const;
     TElement* ThirdLinkElement() const;
-    // The settlement area at the root of this element's drawing, or nullptr.
-    TNET* SettlementArea() const;
+    // The element of this element's drawing's root shape, or nullptr.
+    TElement* RootElement() const;
     // Class name without the leading "T", at most three characters.
     virtual std::string_view TypeCode() const { return "Ele"; }
 

@@ -15,7 +15,7 @@ namespace quelmo {
 namespace {
 
 double SettlementO2Saturation(const TElement& e) {
-    if (const TNET* net = e.SettlementArea())
+    if (const TNET* net = SettlementAreaOf(e))
         return net->O2Sat0;
     static const TNET defaults;
     return defaults.O2Sat0;

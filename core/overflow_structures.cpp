@@ -15,6 +15,19 @@ namespace quelmo {
 
 namespace {
 
+// The values of net, or those of a new settlement area when net is null.
+DesignConstants DesignConstantsOf(const TNET* net) {
+    DesignConstants c;
+    if (!net)
+        return c;
+    c.HNA = net->HNA;
+    c.CSBRain = net->CSBRain;
+    c.CSBOut = net->CSBOut;
+    c.AFSDry = net->AFSDry;
+    c.AFSOut = net->AFSOut;
+    return c;
+}
+
 std::string Join(std::initializer_list<std::string> items, std::string_view sep) {
     std::string line;
     for (const std::string& item : items) {
@@ -79,7 +92,7 @@ void TRUB::AssignFrom(const TElement& src) {
 
 void TRUB::Verify() {
     Design = DesignOverflowTank(InflowSummary, InflowDryWeather, QD, xDI,
-                                DesignConstantsOf(SettlementArea()));
+                                DesignConstantsOf(SettlementAreaOf(*this)));
     Summary.VErf = InflowSummary.VErf + Design.Verf;
     Summary.SumV = InflowSummary.SumV + V;
     Summary.QDr = QD;
@@ -190,7 +203,7 @@ std::string TRKB::ExportValues(std::string_view sep) const {
 }
 
 void TRKB::Verify() {
-    Design = DesignClarifierTank(InflowSummary, QD, MaxQKUE, DesignConstantsOf(SettlementArea()));
+    Design = DesignClarifierTank(InflowSummary, QD, MaxQKUE, DesignConstantsOf(SettlementAreaOf(*this)));
     rkrit = Design.rkrit;
     Summary.VErf = Design.Verf;
     Summary.AFS63E = Design.AFS63E;

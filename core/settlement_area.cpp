@@ -315,4 +315,9 @@ void TNET::AssignFromIntensityRow(const Row& row) {
     UpdateDerived();
 }
 
+TNET* SettlementAreaOf(const TElement& e) {
+    TElement* root = e.RootElement();
+    return root && root->Kind() == ElementKind::SettlementArea ? static_cast<TNET*>(root) : nullptr;
+}
+
 } // namespace quelmo

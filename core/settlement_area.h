@@ -107,4 +107,7 @@ public:
     void AssignFromIntensityRow(const Row& row);
 };
 
+// The settlement area at the root of e's drawing, or nullptr.
+TNET* SettlementAreaOf(const TElement& e);
+
 } // namespace quelmo

@@ -172,7 +172,7 @@ void TBauwerk::StorageStep(RunContext& run) {
 }
 
 double TEBW::SettlementO2Saturation() const {
-    if (const TNET* net = SettlementArea())
+    if (const TNET* net = SettlementAreaOf(*this))
         return net->O2Sat0;
     static const TNET defaults;
     return defaults.O2Sat0;

@@ -13,7 +13,7 @@ namespace quelmo {
 namespace {
 
 const TNET& SettlementOrDefaults(const TElement& e) {
-    if (const TNET* net = e.SettlementArea())
+    if (const TNET* net = SettlementAreaOf(e))
         return *net;
     static const TNET defaults;
     return defaults;

@@ -2,7 +2,6 @@
 
 #include "core/number_format.h"
 #include "core/reciprocal.h"
-#include "core/settlement_area.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,18 +17,6 @@ constexpr std::string_view kFourDecimals = "###,##0.0000";
 constexpr std::string_view kWhole = "###,##0";
 
 } // namespace
-
-DesignConstants DesignConstantsOf(const TNET* net) {
-    DesignConstants c;
-    if (!net)
-        return c;
-    c.HNA = net->HNA;
-    c.CSBRain = net->CSBRain;
-    c.CSBOut = net->CSBOut;
-    c.AFSDry = net->AFSDry;
-    c.AFSOut = net->AFSOut;
-    return c;
-}
 
 OverflowTankDesign DesignOverflowTank(const TSUM& acc, const TParameter& dryWeather, double qm,
                                       double dIGiven, const DesignConstants& constants) {

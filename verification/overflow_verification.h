@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/load_vector.h"
-#include "verification/summary_record.h"
+#include "core/summary_record.h"
 
 #include <string>
 #include <vector>
@@ -11,8 +11,6 @@
 // Every quotient goes through the safe reciprocal, so empty inputs give 0 and never fail.
 namespace quelmo {
 
-class TNET;
-
 // The settlement-area values the checks read.
 struct DesignConstants {
     double HNA = 800.0;     // h_N,aM, mean annual precipitation, mm
@@ -21,8 +19,6 @@ struct DesignConstants {
     double AFSDry = 150.0;  // C_T,AFS63, AFS63 of the dry-weather flow, mg/l
     double AFSOut = 15.0;   // C_K,AFS63, AFS63 of the plant effluent, mg/l
 };
-// The values of net, or those of a new settlement area when net is null.
-DesignConstants DesignConstantsOf(const TNET* net);
 
 // Design values of an overflow tank or storage sewer (required volume and annual loads).
 struct OverflowTankDesign {

@@ -34,7 +34,7 @@ public:
         Summary.Au = acc.Summary.Au;
         Summary.SumAEM3 = acc.Summary.SumAEM3 + Own.SumAEM3;
         Summary.SumAuM3 = acc.Summary.SumAuM3 + Own.SumAuM3;
-        Own.AddTo(Summary, SettlementArea()->Spenden);
+        Own.AddTo(Summary, SettlementAreaOf(*this)->Spenden);
         OwnCases.AddTo(Cases);
     }
 };

@@ -1,4 +1,4 @@
-#include "verification/summary_record.h"
+#include "core/summary_record.h"
 
 #include <gtest/gtest.h>
 
