@@ -36,12 +36,12 @@ void RowWriter::Set(std::string_view field, TableValue value) {
     }
 }
 
-RowWriter RowWriter::AddChild(std::string_view nestedField) {
+RowWriter RowWriter::AddChild(std::string_view nestedField, std::string owner) {
     const int index = Index(nestedField);
     const TableSchema& child = *schema_.Field(index).nested;
     RecordList& rows = ChildRows(record_, schema_.NestedSlot(index));
     rows.rows.push_back(NewRecord(child));
-    return RowWriter(child, *rows.rows.back(), owner_);
+    return RowWriter(child, *rows.rows.back(), owner.empty() ? owner_ : std::move(owner));
 }
 
 // --- RowReader

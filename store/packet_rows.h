@@ -28,8 +28,9 @@ public:
         : schema_(schema), record_(record), owner_(std::move(owner)) {}
 
     void Set(std::string_view field, TableValue value);
-    // Appends a child row to a nested field and returns its writer.
-    RowWriter AddChild(std::string_view nestedField);
+    // Appends a child row to a nested field and returns its writer; owner names what the row
+    // belongs to in messages (the parent's owner when empty).
+    RowWriter AddChild(std::string_view nestedField, std::string owner = {});
 
 private:
     int Index(std::string_view field) const;

@@ -34,10 +34,17 @@ public:
     bool Loading = false;           // set while a file is read into the model
     bool LegacyImport = false;      // set while a project of an older generation is rebuilt
     std::vector<std::string> Texts; // the text list, kept in base + ".PRL"
+    // What opening repaired or refused: tab, component name, reason.
+    std::vector<std::string> LoadMessages;
     // The lists the project's components refer to by position or name; each project has its own.
     TSWGanglinien SewagePatterns = TSWGanglinien::WithBuiltIns();
     TFWGanglinien InfiltrationPatterns = TFWGanglinien::WithBuiltIns();
     TKostraList RainSeries = TKostraList::WithBuiltIns();
+    // Edits the pattern and series lists; any edit is a change of the project.
+    template <class Edit> void EditLists(Edit&& edit) {
+        edit(SewagePatterns, InfiltrationPatterns, RainSeries);
+        ++ChangeCount;
+    }
     // Shows a message after a beep; without a handler the texts collect in Notices().
     std::function<void(const std::string&)> OnMessage;
     const std::vector<std::string>& Notices() const { return notices_; }

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace quelmo {
+
+class RowReader;
+class RowWriter;
+class TCadShape;
+class TM3Model;
+
+// The drawing attributes of a project file: the model's view settings in the MOD row and a
+// shape's look and place in its SHP row. Name, kind and links are the file's own business.
+// Every attribute is optional when read; a missing one keeps the default.
+void WriteModelSettings(const TM3Model& model, RowWriter& mod);
+void ReadModelSettings(const RowReader& mod, TM3Model& model);
+void WriteShapeAttributes(const TCadShape& shape, RowWriter& shp);
+void ReadShapeAttributes(const RowReader& shp, TCadShape& shape);
+
+} // namespace quelmo

@@ -1,0 +1,596 @@
+#include "store/project_file.h"
+
+#include "core/catchment.h"
+#include "core/connector.h"
+#include "core/measure.h"
+#include "core/overflow_structures.h"
+#include "core/rain_gauge.h"
+#include "core/settlement_area.h"
+#include "core/treatment_plant.h"
+#include "schematic/shape.h"
+#include "store/data_table.h"
+#include "store/project_model.h"
+#include "store/project_tables.h"
+#include "store/text_encoding.h"
+#include "store/xml_data_packet.h"
+#include "verification/summary_export.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+namespace quelmo {
+namespace {
+
+const std::filesystem::path kProjects = std::filesystem::path(QUELMO_TEST_DATA_DIR) / "projects";
+
+class TempFolder {
+public:
+    TempFolder() {
+        path_ = std::filesystem::temp_directory_path() /
+                ("quelmo_project_" + std::to_string(::getpid()) + "_" + std::to_string(next_++));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+    std::string Base(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    static inline int next_ = 0;
+    std::filesystem::path path_;
+};
+
+std::string Bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// Packet bytes as UTF-8 text with a byte-order mark, which the reader takes as UTF-8, so that
+// tests can edit them with the names they know.
+std::string EditablePacket(const std::string& bytes) {
+    return "\xEF\xBB\xBF" + DecodeWindows1252(bytes);
+}
+
+// Where two texts first differ, for a short failure message.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    if (i == a.size() && i == b.size())
+        return "gleich";
+    const size_t from = i > 80 ? i - 80 : 0;
+    return "ab Byte " + std::to_string(i) + ":\n" + a.substr(from, 160) + "\n---\n" +
+           b.substr(from, 160);
+}
+
+void ReplaceOnce(std::string& text, std::string_view from, std::string_view to) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+// Each element's summary line by name: the network summary without the order of its lines.
+std::map<std::string, std::string> SummaryByName(TM3Model& model) {
+    model.Summarize();
+    std::map<std::string, std::string> lines;
+    for (const auto& shape : model.Shapes())
+        if (const TElement* e = shape->Element())
+            lines[shape->Name] = SummaryLine(*e);
+    return lines;
+}
+
+template <class T> T& ElementOf(TCadShape* shape) {
+    return *static_cast<T*>(shape->Element());
+}
+
+TSpenden HandSeries() {
+    return {
+        "Handreihe", 0.0, {200, 150, 120, 100, 80, 60, 50, 40, 30, 25, 20, 15, 12, 10, 8, 6, 4, 3}};
+}
+
+// The network of tests/data/projects/hand_written.Q21, built in code.
+void BuildHandNetwork(TM3Model& m) {
+    TCadShape* root = m.CreateComponent("NET", kRootName, 0, 0);
+    TCadShape* gauge = m.CreateComponent("REG", "Regen Nord", -120, 100);
+    TCadShape* east = m.CreateComponent("KEM", "Netz Ost", 0, 100);
+    TCadShape* south = m.CreateComponent("KES", "Netz Süd", 0, 200);
+    TCadShape* tank = m.CreateComponent("RUB", "RÜB Mitte", 100, 150);
+    TCadShape* plant = m.CreateComponent("KLG", "Kläranlage", 250, 150);
+    TCadShape* river = m.CreateComponent("EST", "Einleitung Bach", 400, 150);
+
+    TNET& net = ElementOf<TNET>(root);
+    net.HNA = 700;
+    net.PSIA = 0.65;
+    net.WaterTemp0 = 20;
+    net.Spenden = HandSeries();
+    net.UpdateDerived();
+    ElementOf<TREG>(gauge).FileName = "nord.REG";
+
+    TKEZParameters p;
+    p.NGM = 2;
+    p.WS = 150;
+    p.ED = 60;
+    p.X = 14;
+    p.QG = 0.2;
+    p.QF = 0.05;
+    p.TF = 10;
+    p.SWGL = 1;
+    p.Household.BSB5 = 400;
+    p.Household.NH4N = 70;
+    p.Household.CSB = 800;
+    p.Commercial = DefaultSewage(600);
+    p.Areas = {TAE::Make("Dach", 4, 80, 0.9, 1), TAE::Make("Straße", 6, 50, 0.8, 2)};
+    ElementOf<TKEZ>(east).Set(p);
+    east->Element()->Summary.SetLocation(5500100, 5670200, 210.5, "Lindenweg");
+    TKEZParameters s;
+    s.NGM = 1;
+    s.ED = 500;
+    s.QG = 1.5;
+    s.AG = 10;
+    s.BG = 250;
+    s.QF = 0.4;
+    s.PQRT24 = 5;
+    s.TF = 5;
+    ElementOf<TKEZ>(south).Set(s);
+
+    TRUB& rub = ElementOf<TRUB>(tank);
+    rub.QD = 50;
+    rub.V = 800;
+    rub.MaxQKUE = 999999;
+    rub.O2DefizitBUE = 10;
+    rub.O2DefizitKUE = 10;
+    rub.rkrit = 15;
+    ElementOf<TKLG>(plant).Set(80, 2.8, 7.4, 10, 5);
+    TBauwerk& est = ElementOf<TBauwerk>(river);
+    est.O2DefizitBUE = 10;
+    est.O2DefizitKUE = 10;
+    est.rkrit = 15;
+
+    east->SetParent(tank);
+    east->SetKUE(gauge);
+    south->SetParent(tank);
+    tank->SetParent(plant);
+    tank->SetGEW(river);
+    plant->SetParent(river);
+}
+
+class ProjectFiles : public ::testing::Test {
+protected:
+    TDataModule1 dm;
+    TempFolder folder;
+};
+
+// A file written by hand in the documented packet form, without any of the optional fields.
+TEST_F(ProjectFiles, HandWrittenFileOpensToTheNetworkBuiltInCode) {
+    std::string error;
+    const std::string base = (kProjects / "hand_written").string();
+    auto opened = OpenProjectFile(dm, base, error);
+    ASSERT_TRUE(opened) << error;
+    EXPECT_TRUE(opened->LoadMessages.empty());
+    EXPECT_EQ(opened->Name, base);
+    EXPECT_EQ(opened->ChangeCount, 0);
+
+    TM3Model built(dm);
+    BuildHandNetwork(built);
+    const auto openedLines = SummaryByName(*opened);
+    const auto builtLines = SummaryByName(built);
+    ASSERT_EQ(openedLines.size(), builtLines.size());
+    for (const auto& [name, line] : builtLines) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FirstDifference(openedLines.at(name), line), "gleich");
+    }
+
+    ASSERT_EQ(opened->Shapes().size(), 8u);
+    EXPECT_EQ(opened->Root()->Name, kRootName);
+    TCadShape* line = opened->Find("Linie 1");
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->IsHydrological());
+    EXPECT_EQ(line->Parent(), nullptr);
+    EXPECT_EQ(opened->Find("Netz Ost")->KUE(), opened->Find("Regen Nord"));
+    EXPECT_EQ(opened->Find("RÜB Mitte")->GEW(), opened->Find("Einleitung Bach"));
+
+    const TNET& net = ElementOf<TNET>(opened->Root());
+    EXPECT_EQ(net.ProjectName, "Handprojekt Görlitz");
+    EXPECT_EQ(net.Spenden, HandSeries()); // the first series of the file's list
+    // The rain water's oxygen is stored as a concentration: 1.81618 mg/l of 9.0809 mg/l.
+    EXPECT_NEAR(net.CrDO2, 20.0, 1e-3);
+    EXPECT_EQ(net.RunoffLoad.BSB5, 10);
+    ASSERT_EQ(opened->RainSeries.Count(), 2);
+    EXPECT_EQ(opened->RainSeries[1].Name, "Zweite Reihe");
+    ASSERT_EQ(opened->SewagePatterns.Count(), 2);
+    EXPECT_EQ(opened->SewagePatterns[1].Name, "Tagesgang Hand");
+    EXPECT_EQ(opened->SewagePatterns[1].Factors[7], 1.5);
+    const TKEZ& east = ElementOf<TKEZ>(opened->Find("Netz Ost"));
+    EXPECT_EQ(east.Household.PHQ, 7.4);
+    EXPECT_EQ(east.Household.BSB5, 400);
+    EXPECT_EQ(east.Memo, (std::vector<std::string>{"Ostteil", "mit Gewerbe"}));
+    EXPECT_EQ(east.Summary.Strasse, "Lindenweg");
+    EXPECT_DOUBLE_EQ(east.Au(), 6.2);
+    const TElement& tank = *opened->Find("RÜB Mitte")->Element();
+    EXPECT_EQ(tank.Script, (std::vector<std::string>{"IF QD < 40 THEN", "  QD := 40"}));
+    EXPECT_TRUE(tank.ScriptActive);
+    EXPECT_EQ(opened->ElementList().Count(), 7);
+    EXPECT_EQ(opened->CurrentShape(), opened->Root());
+}
+
+// Every component kind, links of all three kinds, scripts, umlauts, a long remark.
+void BuildRichProject(TM3Model& m) {
+    TCadShape* root = m.CreateComponent("NET", kRootName, 0, 0);
+    TNET& net = ElementOf<TNET>(root);
+    net.ProjectName = "Überflutungsschutz Süd";
+    net.Nummer = "2024/07";
+    net.cS = 0.55;
+    net.RainWater.BSB5 = 18.5;
+    net.RunoffLoad.NH4N = 2.25;
+    net.CrDO2 = 12.5;
+    net.WaterTemp0 = 17.25;
+    net.Elevation = 212;
+    net.Spenden = TSpenden{"Eigene Reihe (n=0,3)", 0.3, {}};
+    for (int k = 0; k < kRainDurationCount; ++k)
+        net.Spenden.Spends[size_t(k)] = 300.0 / (k + 1.5);
+    net.UpdateDerived();
+    std::string remark;
+    for (int i = 0; i < 30; ++i)
+        remark += "Bemerkung Nr. " + std::to_string(i) + " über Größe & <Maß> \"Zähler\" ";
+    net.Memo = {remark, "", "Ende"};
+
+    TCadShape* gauge = m.CreateComponent("REG", "Regenschreiber Süd", 0, 0);
+    ElementOf<TREG>(gauge).FileName = "/daten/regen/Görlitz 2010-2019.REG";
+    TCadShape* kem = m.CreateComponent("KEM", "Mischgebiet Äußere Str.", 0, 0);
+    TCadShape* kes = m.CreateComponent("KES", "SW Weiß", 0, 0);
+    TCadShape* ker = m.CreateComponent("KER", "RW Öl", 0, 0);
+    TKEZParameters p;
+    p.ED = 45.5;
+    p.Q1 = 3.75;
+    p.SWGL = 4;
+    p.N = -1;
+    p.BV = -0.5;
+    p.Household.PHQ = 7.1;
+    p.Areas = {TAE::Make("Dächer", 3.5, 90, 0.95, 1), TAE::Make("Höfe", 2.25, 40, 0.7, 3)};
+    ElementOf<TKEZ>(kem).Set(p);
+    ElementOf<TKEZ>(kes).Set(p);
+    ElementOf<TKEZ>(ker).Set(p);
+    kem->Element()->Summary.SetLocation(5500000.25, 5600000.5, 199.75, "Äußere Straße");
+
+    TCadShape* rub = m.CreateComponent("RUB", "RÜB 1", 0, 0);
+    TCadShape* ru = m.CreateComponent("RU", "RÜ 2", 0, 0);
+    TCadShape* rkb = m.CreateComponent("RKB", "RKB 3", 0, 0);
+    TCadShape* oma = m.CreateComponent("OMA", "Bodenfilter", 0, 0);
+    TCadShape* klg = m.CreateComponent("KLG", "KA Süd", 0, 0);
+    TCadShape* est = m.CreateComponent("EST", "Einleitung Neiße", 0, 0);
+    TCadShape* con = m.CreateComponent("CON", "C1", 0, 0);
+    m.CreateComponent("AEO", "Wald", 0, 0);
+    m.CreateComponent("AEK", "Flächen", 0, 0);
+    for (const char* code : {"VFL", "VBE", "VMU", "VRI", "VSC"})
+        m.CreateComponent(code, std::string("Versickerung ") + code, 0, 0);
+
+    TRUB& tank = ElementOf<TRUB>(rub);
+    tank.QD = 45.5;
+    tank.V = 1200;
+    tank.Ased = 33.25;
+    tank.xDI = 0.35;
+    tank.Script = {"IF QD > 10 THEN", "  QD := QD - 1", "END"};
+    tank.ScriptActive = true;
+    ElementOf<TRU>(ru).QD = 12;
+    ElementOf<TRKB>(rkb).Nebenschluss = true;
+    TOMAValues v;
+    v.N = 0.2;
+    v.Art = "Retentionsbodenfilter";
+    v.BSB = 85;
+    v.NH4 = 55.5;
+    v.QD = 8;
+    v.Volumen = 640;
+    v.DO2 = 30;
+    ElementOf<TOMA>(oma).Set(v);
+    ElementOf<TKLG>(klg).Set(75, 2.5, 7.3, 4, 6);
+    ElementOf<TCON>(con).TF = 7.5;
+
+    kem->SetParent(rub);
+    kem->SetKUE(gauge);
+    kem->SetGEW(est);
+    kes->SetParent(rub);
+    ker->SetParent(con);
+    con->SetParent(est);
+    rub->SetParent(ru);
+    rub->SetKUE(rkb);
+    rub->SetGEW(est);
+    ru->SetParent(oma);
+    ru->SetKUE(est);
+    rkb->SetParent(est);
+    oma->SetParent(klg);
+    klg->SetParent(est);
+    m.Texts = {"Zeile eins", "Zeile zwei"};
+}
+
+TEST_F(ProjectFiles, SaveOpenSaveGivesTheSameFile) {
+    TM3Model model(dm);
+    BuildRichProject(model);
+    model.Name = folder.Base("Projekt Süd");
+    model.ChangeCount = 5;
+    std::string error;
+    ASSERT_TRUE(SaveProjectFile(model, error)) << error;
+    EXPECT_EQ(model.ChangeCount, 0);
+    const std::string first = Bytes(ProjectFilePath(model.Name));
+
+    auto opened = OpenProjectFile(dm, model.Name, error);
+    ASSERT_TRUE(opened) << error;
+    EXPECT_EQ(opened->Texts, model.Texts);
+    opened->Name = folder.Base("wieder");
+    ASSERT_TRUE(SaveProjectFile(*opened, error)) << error;
+    EXPECT_EQ(FirstDifference(Bytes(ProjectFilePath(opened->Name)), first), "gleich");
+    EXPECT_EQ(SummaryByName(*opened), SummaryByName(model));
+
+    const TNET& net = ElementOf<TNET>(opened->Root());
+    EXPECT_EQ(net.Memo, ElementOf<TNET>(model.Root()).Memo);
+    EXPECT_EQ(opened->Find("Mischgebiet Äußere Str.")->GEW(), opened->Find("Einleitung Neiße"));
+    EXPECT_EQ(opened->Find("RÜB 1")->KUE(), opened->Find("RKB 3"));
+    EXPECT_EQ(ElementOf<TKEZ>(opened->Find("SW Weiß")).Q1, 3.75);
+    EXPECT_EQ(ElementOf<TRUB>(opened->Find("RÜB 1")).xDI, 0.35);
+    // An overflow takes every clarifier overflow flow.
+    EXPECT_EQ(ElementOf<TRU>(opened->Find("RÜ 2")).MaxQKUE, 999999);
+}
+
+// The settlement area keeps its rain water, runoff, oxygen, temperature, elevation and its own
+// rain series, which need not be in the list.
+TEST_F(ProjectFiles, SettlementAreaKeepsEverything) {
+    TM3Model model(dm);
+    BuildRichProject(model);
+    model.Name = folder.Base("netz");
+    std::string error;
+    ASSERT_TRUE(SaveProjectFile(model, error)) << error;
+    auto opened = OpenProjectFile(dm, model.Name, error);
+    ASSERT_TRUE(opened) << error;
+    const TNET& a = ElementOf<TNET>(model.Root());
+    const TNET& b = ElementOf<TNET>(opened->Root());
+    EXPECT_EQ(b.ProjectName, a.ProjectName);
+    EXPECT_EQ(b.cS, 0.55);
+    EXPECT_EQ(b.RainWater.BSB5, 18.5);
+    EXPECT_EQ(b.RunoffLoad.NH4N, 2.25);
+    EXPECT_EQ(b.CrDO2, 12.5);
+    EXPECT_EQ(b.WaterTemp0, 17.25);
+    EXPECT_EQ(b.Elevation, 212);
+    EXPECT_EQ(b.Spenden, a.Spenden);
+    EXPECT_EQ(opened->RainSeries.IndexOf(a.Spenden.Name), -1);
+    EXPECT_EQ(b.O2Sat0, a.O2Sat0);
+    EXPECT_EQ(b.RainWater.O2, a.RainWater.O2);
+}
+
+// Without the optional fields, the substance rows give the rain water; the oxygen there is a
+// concentration at the row's temperature.
+TEST_F(ProjectFiles, SettlementAreaOfAnOlderFileComesFromItsSubstanceRows) {
+    TM3Model model(dm);
+    BuildRichProject(model);
+    std::string error;
+    auto bytes = FormatProjectFile(model, error);
+    ASSERT_TRUE(bytes) << error;
+    std::string text = EditablePacket(*bytes);
+    for (const char* field : {"CrBSB", "CRNH4", "CRPH", "CRALK", "dnBSB", "dnNH4", "crDO2", "crT",
+                              "mNN", "Regenreihe", "Spenden"}) {
+        const std::string attr = std::string("<FIELD attrname=\"") + field + "\"";
+        const size_t at = text.find(attr);
+        ASSERT_NE(at, std::string::npos) << field;
+        ReplaceOnce(text, attr, std::string("<FIELD attrname=\"alt") + field + "\"");
+        const std::string row = std::string(" ") + field + "=\"";
+        if (text.find(row) != std::string::npos)
+            ReplaceOnce(text, row, std::string(" alt") + field + "=\"");
+    }
+    ReplaceOnce(text, "<Spenden>", "<altSpenden>");
+    ReplaceOnce(text, "<ROWSpenden", "<ROWaltSpenden");
+    ReplaceOnce(text, "</Spenden>", "</altSpenden>");
+    TM3Model older(dm);
+    ASSERT_TRUE(ReadProjectPacket(text, "alt.Q21", older, error)) << error;
+    const TNET& n = ElementOf<TNET>(older.Root());
+    EXPECT_EQ(n.RainWater.BSB5, 18.5);
+    EXPECT_EQ(n.RunoffLoad.NH4N, 2.25);
+    EXPECT_EQ(n.WaterTemp0, 17.25);
+    // The elevation is not in the substance rows: the saturation is taken at sea level.
+    EXPECT_NE(n.CrDO2, 12.5);
+    EXPECT_NEAR(n.CrDO2, 12.5 * ElementOf<TNET>(model.Root()).O2Sat0 / n.O2Sat0, 1e-9);
+    // Nothing names its series: the first of the list.
+    EXPECT_EQ(n.Spenden, older.RainSeries[0]);
+}
+
+TEST_F(ProjectFiles, SubstanceRowsHoldConcentrationsAndPH) {
+    TM3Model model(dm);
+    BuildRichProject(model);
+    std::string error;
+    const auto bytes = FormatProjectFile(model, error);
+    ASSERT_TRUE(bytes) << error;
+    auto packet = ParseDataPacket(*bytes, "x", error);
+    ASSERT_TRUE(packet) << error;
+    // The first catchment's household row: the parameter's pH, not pH × Q of a Q = 0 vector.
+    const std::string text = EditablePacket(*bytes);
+    EXPECT_NE(text.find("Art=\"CH\" BSB=\"500\" NH4=\"90\" AFS=\"150\" CSB=\"1000\" PH=\"7.1\""),
+              std::string::npos);
+    EXPECT_NE(text.find("Art=\"CR\" BSB=\"18.5\""), std::string::npos);
+    EXPECT_NE(text.find("Art=\"ETA\" Q=\"8\" BSB=\"0.85\""), std::string::npos);
+    EXPECT_NE(
+        text.find("Art=\"ETA\" BSB=\"6\" NH4=\"4\" AFS=\"0\" CSB=\"0\" PH=\"7.3\" ALK=\"2.5\""),
+        std::string::npos);
+}
+
+struct Refusal {
+    const char* name;
+    void (*spoil)(TM3Model&);
+    const char* reason; // part of the message
+};
+
+TEST_F(ProjectFiles, SavingRefusesWhatWouldComeBackWrong) {
+    const Refusal cases[] = {
+        {"name of 32 characters", [](TM3Model& m) { m.Find("C1")->Name = std::string(32, 'n'); },
+         "länger als 31"},
+        {"names equal but for case", [](TM3Model& m) { m.Find("C1")->Name = "kA süd"; },
+         "Groß- und Kleinschreibung"},
+        {"street too long",
+         [](TM3Model& m) { m.Find("C1")->Element()->Summary.Strasse = std::string(33, 's'); },
+         "Element \"C1\", Feld \"STRASSE\""},
+        {"gauge file name too long",
+         [](TM3Model& m) {
+             ElementOf<TREG>(m.Find("Regenschreiber Süd")).FileName = std::string(257, 'f');
+         },
+         "Feld \"FileName\""},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        TM3Model model(dm);
+        BuildRichProject(model);
+        model.Name = folder.Base("alt");
+        std::string error;
+        ASSERT_TRUE(SaveProjectFile(model, error)) << error;
+        const std::string before = Bytes(ProjectFilePath(model.Name));
+        c.spoil(model);
+        model.ChangeCount = 3;
+        EXPECT_FALSE(SaveProjectFile(model, error));
+        EXPECT_NE(error.find(ProjectFilePath(model.Name).string()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(model.ChangeCount, 3);
+        EXPECT_EQ(Bytes(ProjectFilePath(model.Name)), before);
+    }
+}
+
+// Names up to their width are kept whole: a built-in pattern name of 34 characters, a series
+// name of 40, a polyline's or remark's text of any length.
+TEST_F(ProjectFiles, LongNamesAndTextsAreKeptWhole) {
+    TM3Model model(dm);
+    BuildRichProject(model);
+    ASSERT_EQ(model.SewagePatterns[4].Name, "größere Stadt,  50.000 - 250.000 E");
+    model.EditLists([](TSWGanglinien&, TFWGanglinien&, TKostraList& series) {
+        series.Add(TSpenden{std::string(40, 'R'), 0.5, {}});
+    });
+    ElementOf<TNET>(model.Root()).Memo = {std::string(3000, 'x')};
+    model.Name = folder.Base("lang");
+    std::string error;
+    ASSERT_TRUE(SaveProjectFile(model, error)) << error;
+    auto opened = OpenProjectFile(dm, model.Name, error);
+    ASSERT_TRUE(opened) << error;
+    EXPECT_EQ(opened->SewagePatterns[4].Name, "größere Stadt,  50.000 - 250.000 E");
+    EXPECT_EQ(opened->RainSeries.IndexOf(std::string(40, 'R')), opened->RainSeries.Count() - 1);
+    EXPECT_EQ(ElementOf<TNET>(opened->Root()).Memo[0].size(), 3000u);
+}
+
+TEST_F(ProjectFiles, AFailedWriteKeepsTheOldFileAndTheChangeCount) {
+    TM3Model model(dm);
+    BuildRichProject(model);
+    // A folder stands where the file should go: the new file cannot replace it.
+    model.Name = folder.Base("besetzt");
+    std::filesystem::create_directories(ProjectFilePath(model.Name) / "inhalt");
+    model.ChangeCount = 2;
+    std::string error;
+    EXPECT_FALSE(SaveProjectFile(model, error));
+    EXPECT_NE(error.find("besetzt.Q21"), std::string::npos) << error;
+    EXPECT_EQ(model.ChangeCount, 2);
+    EXPECT_TRUE(std::filesystem::is_directory(ProjectFilePath(model.Name)));
+    size_t leftovers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        leftovers += entry.path().filename().string().find("~tmp") != std::string::npos;
+    EXPECT_EQ(leftovers, 0u);
+}
+
+struct Unreadable {
+    const char* name;
+    const char* from;
+    const char* to;
+    const char* reason;
+};
+
+TEST_F(ProjectFiles, UnreadableFilesLeaveNoModel) {
+    TM3Model model(dm);
+    BuildRichProject(model);
+    std::string error;
+    const auto bytes = FormatProjectFile(model, error);
+    ASSERT_TRUE(bytes) << error;
+    const Unreadable cases[] = {
+        {"no root", "Name=\"geschlossenes Siedlungsgebiet\"", "Name=\"Wurzel\"", "Siedlungsgebiet"},
+        {"unknown kind", "Name=\"C1\" Typ=\"CON\"", "Name=\"C1\" Typ=\"XYZ\"", "XYZ"},
+        {"link to a missing shape", "Name=\"C1\" Typ=\"CON\" Parent=\"Einleitung Neiße\"",
+         "Name=\"C1\" Typ=\"CON\" Parent=\"Niemand\"", "Niemand"},
+        {"two shapes of one name", "Name=\"C1\"", "Name=\"KA Süd\"", "KA Süd"},
+        {"required field missing", " WS=\"", " WX=\"", "\"WS\""},
+        {"value of the wrong kind", "TF=\"7.5\"", "TF=\"viel\"", "viel"},
+        {"two model rows", "</ROWDATA>", "<ROW ProgVersion=\"4.0\"/></ROWDATA>", "Modellzeile"},
+    };
+    for (const Unreadable& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = EditablePacket(*bytes);
+        ReplaceOnce(text, c.from, c.to);
+        if (std::string_view(c.name) == "required field missing") {
+            ReplaceOnce(text, "<FIELD attrname=\"WS\"", "<FIELD attrname=\"WX\"");
+            for (size_t at; (at = text.find(" WS=\"")) != std::string::npos;)
+                text.replace(at, 5, " WX=\"");
+        }
+        const std::string base = folder.Base(c.name);
+        WriteBytes(ProjectFilePath(base), text);
+        auto opened = OpenProjectFile(dm, base, error);
+        EXPECT_FALSE(opened);
+        EXPECT_NE(error.find(ProjectFilePath(base).string()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    EXPECT_FALSE(OpenProjectFile(dm, folder.Base("gibt es nicht"), error));
+    EXPECT_NE(error.find("gibt es nicht.Q21"), std::string::npos);
+}
+
+// Stored links go through the drawing's rules: a link to the shape itself or one that closes a
+// loop stays empty (the follower is the root) and is reported; opening always ends.
+TEST_F(ProjectFiles, RefusedLinksBecomeLoadMessages) {
+    TM3Model model(dm);
+    BuildRichProject(model);
+    std::string error;
+    auto bytes = FormatProjectFile(model, error);
+    ASSERT_TRUE(bytes) << error;
+    std::string text = EditablePacket(*bytes);
+    // The plant follows the discharge point; the discharge point now follows the tank upstream
+    // of the plant, and the connector names itself as its overflow target.
+    ReplaceOnce(text,
+                "Name=\"Einleitung Neiße\" Typ=\"EST\" Parent=\"geschlossenes Siedlungsgebiet\"",
+                "Name=\"Einleitung Neiße\" Typ=\"EST\" Parent=\"RÜB 1\"");
+    ReplaceOnce(text, "Name=\"C1\" Typ=\"CON\" Parent=\"Einleitung Neiße\"",
+                "Name=\"C1\" Typ=\"CON\" Parent=\"Einleitung Neiße\" KUE=\"C1\"");
+    const std::string base = folder.Base("kreis");
+    WriteBytes(ProjectFilePath(base), text);
+    dm.CreateMessages();
+    auto opened = OpenProjectFile(dm, base, error);
+    ASSERT_TRUE(opened) << error;
+    ASSERT_EQ(opened->LoadMessages.size(), 2u);
+    EXPECT_EQ(opened->LoadMessages[0],
+              "\tEinleitung Neiße: Verbindung zu \"RÜB 1\" würde einen Kreis schließen und wird "
+              "nicht hergestellt");
+    EXPECT_EQ(opened->LoadMessages[1], "\tC1: Verbindung auf sich selbst wird nicht hergestellt");
+    EXPECT_EQ(*dm.Messages(), opened->LoadMessages);
+    dm.FreeMessages();
+    EXPECT_EQ(opened->Find("Einleitung Neiße")->Parent(), opened->Root());
+    EXPECT_EQ(opened->Find("C1")->KUE(), nullptr);
+}
+
+TEST_F(ProjectFiles, SaveAsAsksAboutOlderFilesItLeavesInPlace) {
+    const std::string base = folder.Base("Projekt");
+    EXPECT_FALSE(OlderGenerationQuestion(base));
+    WriteBytes(ProjectFilePath(base), "");
+    EXPECT_FALSE(OlderGenerationQuestion(base)); // a project file alone is overwritten silently
+    for (const char* side : {".MOD", "_SHP.xml", "_KEZ.xml"}) {
+        SCOPED_TRACE(side);
+        WriteBytes(base + side, "");
+        EXPECT_EQ(OlderGenerationQuestion(base),
+                  "Die älteren Projektdateien bleiben erhalten. Trotzdem speichern?");
+        std::filesystem::remove(base + side);
+    }
+    EXPECT_TRUE(ProgramFolderRefusal("/opt/Quelmo/neu", "/OPT/quelmo/"));
+    EXPECT_FALSE(ProgramFolderRefusal("/opt/Quelmo/Projekte/neu", "/opt/Quelmo"));
+}
+
+} // namespace
+} // namespace quelmo
