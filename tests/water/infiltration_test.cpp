@@ -36,8 +36,9 @@ template <class T> const T& As(const TVersickerung& v) {
 }
 
 void Near(double expected, double actual, const char* what) {
-    if (!std::isnan(expected))
+    if (!std::isnan(expected)) {
         EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
+    }
 }
 
 const SizingCase kSizingCases[] = {
@@ -48,7 +49,8 @@ const SizingCase kSizingCases[] = {
          return v;
      },
      0.5, // 10⁴·0.5 / (10⁷·2e-4 / 200 − 1) = 5000 / 9
-     {.area = 5000.0 / 9.0}},
+     {.area = 5000.0 / 9.0},
+     nullptr},
     {"SurfaceAreaLoam",
      [] {
          auto v = std::make_unique<TVFL>();
@@ -56,7 +58,8 @@ const SizingCase kSizingCases[] = {
          return v;
      },
      1.2, // 12000 / (500 / 409.2 − 1)
-     {.area = 54079.29515418501}},
+     {.area = 54079.29515418501},
+     nullptr},
     {"BasinWithoutPretreatment",
      [] {
          auto v = std::make_unique<TVBE>();
@@ -254,7 +257,7 @@ TEST_P(Sizing, MatchesHandComputation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Sizing, ::testing::ValuesIn(kSizingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Sizing, RequiredRateOfEachDurationIsNeverNegative) {
     // 85 m³ hold the short rains of 0.1 ha entirely: those durations need no rate at all.
@@ -404,7 +407,7 @@ TEST_P(DegenerateSizing, GivesTheLimitWithAWarning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, DegenerateSizing, ::testing::ValuesIn(kDegenerateCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(InfiltrationDefaults, NewFacilitiesCarryTheTableDefaults) {
     // The values of a new table row, for every kind alike.
