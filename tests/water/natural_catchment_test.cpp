@@ -116,13 +116,14 @@ TEST(ResponseUnit, ImmediatePercolationAndImperviousUnitAreLimits) {
     EXPECT_NEAR(d.Percolation, s0 + d.Throughfall, 1e-12);
     EXPECT_EQ(d.Runoff, 0.0);
 
-    THRU sealed; // CN 100 retains nothing
+    THRU sealed; // CN 100 retains nothing, up to the rounding of its curve numbers
     sealed.CN = 100.0;
     sealed.Prepare(0.667, 0.05);
-    EXPECT_EQ(sealed.SoilCapacity(), 0.0);
+    EXPECT_NEAR(sealed.SoilCapacity(), 0.0, 1e-9);
     const THRUFlows s = sealed.Step(5.0, 0.0, kStep, 86400.0);
-    EXPECT_DOUBLE_EQ(s.Runoff, 5.0);
-    EXPECT_EQ(sealed.Stored(), 0.0);
+    EXPECT_NEAR(s.Runoff, 5.0, 1e-9);
+    EXPECT_NEAR(sealed.Stored(), 0.0, 1e-9);
+    EXPECT_NEAR(s.Runoff + s.Percolation + sealed.Stored(), 5.0, 1e-12);
 }
 
 // A settlement area with the water-balance model and one natural catchment of two units on
