@@ -37,8 +37,7 @@ const TKostraList& BuiltInRainSeries() {
 // --- shared sizing ---
 
 void TVersickerung::Summarize(const TElement& acc) {
-    Summary.CopyFrom(acc.Summary);
-    acc.Cases.AssignTo(Cases);
+    TElement::Summarize(acc);
     Size(Summary.AuOwn);
     Notes = Warnings;
 }
