@@ -1,5 +1,7 @@
 #include "schematic/graphics.h"
 
+#include "store/text_encoding.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -89,22 +91,12 @@ TBitmap BitmapFromRows(std::string name, const std::vector<std::string_view>& ro
 }
 
 std::size_t Utf8CharBytes(std::string_view text, std::size_t pos) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    std::size_t n = 1;
-    if (lead >= 0xF0)
-        n = 4;
-    else if (lead >= 0xE0)
-        n = 3;
-    else if (lead >= 0xC0)
-        n = 2;
-    // A truncated sequence counts its remaining bytes one by one.
-    for (std::size_t i = 1; i < n; ++i)
-        if (pos + i >= text.size() || (static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80)
-            return 1;
-    return n;
+    std::size_t next = pos;
+    char32_t codePoint;
+    return NextUtf8(text, next, codePoint) ? next - pos : 1;
 }
 
-std::size_t Utf8Length(std::string_view text) {
+std::size_t CharacterCount(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t pos = 0; pos < text.size(); pos += Utf8CharBytes(text, pos))
         ++count;

@@ -147,9 +147,9 @@ struct TBitmap {
 TBitmap BitmapFromRows(std::string name, const std::vector<std::string_view>& rows,
                        const std::vector<std::pair<char, std::uint32_t>>& palette);
 
-// Counts and walks UTF-8 code points, so texts are measured and cut by characters.
-std::size_t Utf8Length(std::string_view text);
-// The byte length of the code point that starts at text[pos] (1 for a stray byte).
+// Texts are measured and cut by characters: the byte length of the UTF-8 character at pos (1
+// for a byte that starts no valid character), and the number of characters so counted.
 std::size_t Utf8CharBytes(std::string_view text, std::size_t pos);
+std::size_t CharacterCount(std::string_view text);
 
 } // namespace quelmo

@@ -81,7 +81,7 @@ void TRecordingCanvas::TextOut(TPoint at, std::string_view text, TTextAlign alig
 
 TSize TRecordingCanvas::TextExtent(std::string_view text) {
     const int charWidth = (Font.Height + 1) / 2;
-    return {int(Utf8Length(text)) * charWidth, Font.Height};
+    return {int(CharacterCount(text)) * charWidth, Font.Height};
 }
 
 void TRecordingCanvas::SetPixel(TPoint at, TColor color) {

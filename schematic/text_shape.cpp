@@ -63,7 +63,7 @@ std::string FormatTextValue(std::string_view format, std::string_view value) {
         return std::string(value);
     std::string out;
     AppendLiteral(out, format.substr(0, d->Begin));
-    const std::size_t length = Utf8Length(value);
+    const std::size_t length = CharacterCount(value);
     const std::string padding(d->Width > length ? d->Width - length : 0, ' ');
     if (!d->PadRight)
         out += padding;
