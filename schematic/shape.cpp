@@ -340,8 +340,9 @@ void TCadShape::DrawLabel(const TRect& r, TCanvas& canvas) {
     canvas.Brush.Style = TBrushStyle::Clear;
     const int w = canvas.TextExtent(Name).Width;
     const int th = canvas.TextExtent("A").Height;
-    const int xc = ScreenX(CenterX());
-    const int yc = ScreenY(CenterY());
+    // The middle of the drawn bounds, which for polylines and dimensions are not X1 to Y2.
+    const int xc = r.Left + (r.Right - r.Left) / 2;
+    const int yc = r.Bottom + (r.Top - r.Bottom) / 2;
     TPoint topLeft;
     switch (TextPos) {
     case 3:

@@ -71,34 +71,43 @@ void TCadIMP::Draw(TCanvas& canvas) {
         return canvas.TextExtent(text).Width;
     };
 
-    // The box is as wide as the widest line with some room, and 13.5 font heights high.
+    // The box is as wide as the widest line with some room.
     int w = std::max(
         {width(l1 + "WW", nameHeight), width(l2 + "WW", lineHeight), width(l3 + "WW", lineHeight),
          width("Projekt-Nummer " + f[7] + "WWWWW", lineHeight) + width(l4Right, lineHeight)});
     for (const auto& p : project)
         w = std::max(w, width(p + "WW", projectHeight));
+    // Line steps in the heights of the three fonts.
+    useHeight(nameHeight);
+    const int d1 = Round(1.5 * canvas.TextExtent("A").Height);
+    useHeight(projectHeight);
+    const int d3 = Round(1.5 * canvas.TextExtent("A").Height);
+    useHeight(lineHeight);
+    const int d2 = canvas.TextExtent("A").Height;
+    const int wW = canvas.TextExtent("W").Width;
+    const int ruleOffset = d1 + 1 + 2 * d2;
+    const int lastLineOffset = ruleOffset + d2 / 2 + 3 * d3;
+
+    // 13.5 font heights high, or as high as its last line needs where the font's line height
+    // would push it past the lower edge.
     X2 = X1 + w / z;
-    Y2 = Y1 + 13.5 * fh;
+    Y2 = Y1 + std::max(13.5 * fh, (lastLineOffset + d2 + Round(2 * z)) / z);
 
     const TRect r = ScreenRect();
     canvas.Rectangle(r);
     const int xc = ScreenX(CenterX());
     const TTextAlign centre{THorzAlign::Center, TVertAlign::Top};
+    const int inset = canvas.Pen.Width;
 
     useHeight(nameHeight);
-    const int d1 = Round(1.5 * canvas.TextExtent("A").Height);
     canvas.TextOut({xc, r.Bottom + Round(5 * z)}, l1, centre);
     useHeight(lineHeight);
-    const int d2 = canvas.TextExtent("A").Height;
-    const int wW = canvas.TextExtent("W").Width;
     canvas.TextOut({xc, r.Bottom + d1 + 1}, l2, centre);
     canvas.TextOut({xc, r.Bottom + d1 + 1 + d2}, l3, centre);
-    const int rule = r.Bottom + d1 + 1 + 2 * d2;
-    const int inset = canvas.Pen.Width;
+    const int rule = r.Bottom + ruleOffset;
     canvas.Line({r.Left + inset, rule}, {r.Right - inset, rule});
 
     useHeight(projectHeight);
-    const int d3 = Round(1.5 * canvas.TextExtent("A").Height);
     int y = rule + d2 / 2;
     for (const auto& p : project) {
         canvas.TextOut({xc, y}, p, centre);

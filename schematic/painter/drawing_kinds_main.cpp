@@ -101,18 +101,16 @@ void BuildKindsDrawing(ComponentDrawing& d) {
     TCadShape* dot = graphic("DOT", "DOT Punkt", 580, -310, 0, 0);
     dot->Val = "*";
     TCadShape* tex = graphic("TEX", "TEX Text", 670, -300, 0, 0);
-    tex->Val = "Freier Text";
-    tex->TextPos = 0;
+    tex->Val = "TEX Text";
+    tex->TextPos = 0; // a text shows itself
     auto* dim = static_cast<TCadDim*>(graphic("Dim", "Dim Vermaßung", -150, -440, 0, 0));
     dim->X2 = 50;
     dim->Y2 = -440;
     dim->DimFormat = "%.1f m";
-    dim->TextPos = 0;
     TCadShape* imp = graphic("IMP", "IMP Beschriftungsfeld", 120, -560, 0, 0);
     imp->Val = "Ingenieurbüro Beispiel#Hauptstraße 1#02826#Görlitz#03581 123456#03581 123457#"
                "info@example.de#2024-07#Entwässerung Musterstadt#Variante A#Stadt Musterstadt#"
                "01.07.2024#";
-    imp->TextPos = 0;
     d.Select(rec);
 }
 
