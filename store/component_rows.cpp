@@ -14,6 +14,9 @@
 #include "store/packet_rows.h"
 #include "store/project_model.h"
 #include "store/text_lines.h"
+#include "water/area_list.h"
+#include "water/infiltration.h"
+#include "water/natural_catchment.h"
 
 namespace quelmo {
 
@@ -397,6 +400,115 @@ void ReadPlant(const RowReader& hyd, TKLG& k) {
     k.Effluent.CSB = e.CSB;
 }
 
+void WriteNaturalCatchment(const TAEO& a, RowWriter& hyd) {
+    RowWriter aeo = hyd.AddChild("AEO");
+    aeo.Set("kB", a.kB);
+    aeo.Set("kD", a.kD);
+    for (const THRU& unit : a.Units) {
+        RowWriter row = aeo.AddChild("HRU");
+        row.Set("Bezeichnung", unit.Bezeichnung);
+        row.Set("AE", unit.AE);
+        row.Set("CN", unit.CN);
+    }
+}
+
+void WriteAreaList(const TAEK& list, RowWriter& hyd) {
+    for (const TAE& item : list.Areas) {
+        RowWriter row = hyd.AddChild("AEK");
+        row.Set("Bezeichnung", item.Bezeichnung);
+        row.Set("AE", item.AE);
+        row.Set("B", int32_t(item.B));
+        row.Set("PSI", item.PSI);
+        row.Set("Kategorie", int32_t(item.Kategorie));
+    }
+}
+
+TableValue FromParameter(const ParameterValue& v) {
+    if (const auto* i = std::get_if<int>(&v))
+        return int32_t(*i);
+    if (const auto* d = std::get_if<double>(&v))
+        return *d;
+    if (const auto* b = std::get_if<bool>(&v))
+        return *b;
+    if (const auto* t = std::get_if<std::string>(&v))
+        return TableValue(*t);
+    return {};
+}
+
+ParameterValue ToParameter(const TableValue& v) {
+    if (v.IsInteger())
+        return int(v.Integer());
+    if (v.IsFloat())
+        return v.Float();
+    if (v.IsBoolean())
+        return v.Boolean();
+    if (v.IsString())
+        return std::string(v.String());
+    return {};
+}
+
+void WriteInfiltration(const TVersickerung& v, RowWriter& hyd) {
+    RowWriter row = hyd.AddChild(v.TypeCode());
+    for (const auto& [name, value] : v.TableRow(0))
+        if (name != "ID")
+            row.Set(name, FromParameter(value));
+}
+
+void ReadNaturalCatchment(const RowReader& hyd, TAEO& a) {
+    const auto rows = hyd.Children("AEO");
+    if (rows.empty())
+        return;
+    const RowReader& aeo = rows.front();
+    double kB = a.kB, kD = a.kD;
+    aeo.Read("kB", kB);
+    aeo.Read("kD", kD);
+    a.SetParameters(kB, kD);
+    a.Units.clear();
+    for (const RowReader& row : aeo.Children("HRU")) {
+        std::string name;
+        double area = 0.0, cn = 0.0;
+        row.Read("Bezeichnung", name);
+        row.Read("AE", area);
+        row.Read("CN", cn);
+        a.AddUnit(std::move(name), area, cn);
+    }
+}
+
+void ReadAreaList(const RowReader& hyd, TAEK& list) {
+    if (!hyd.Has("AEK"))
+        return;
+    list.Areas.clear();
+    for (const RowReader& row : hyd.Children("AEK")) {
+        TAE item;
+        row.Read("Bezeichnung", item.Bezeichnung);
+        row.Read("AE", item.AE);
+        row.Read("B", item.B);
+        row.Read("PSI", item.PSI);
+        row.Read("Kategorie", item.Kategorie);
+        list.Areas.push_back(
+            TAE::Make(std::move(item.Bezeichnung), item.AE, item.B, item.PSI, item.Kategorie));
+    }
+}
+
+void ReadInfiltration(TM3Model& model, const RowReader& hyd, TVersickerung& v) {
+    const auto rows = hyd.Children(v.TypeCode());
+    if (rows.empty())
+        return;
+    ParameterRow row;
+    for (const auto& [name, cell] : rows.front().Cells())
+        row.emplace_back(name, ToParameter(*cell));
+    v.AssignFromRow(row);
+    // The design rain is looked up in the project's own list.
+    if (auto* basin = dynamic_cast<TVBE*>(&v))
+        basin->SetParameters(basin->Parameters, model.RainSeries);
+    else if (auto* swale = dynamic_cast<TVMU*>(&v))
+        swale->SetParameters(swale->Parameters, model.RainSeries);
+    else if (auto* trench = dynamic_cast<TVRI*>(&v))
+        trench->SetParameters(trench->Parameters, model.RainSeries);
+    else if (auto* shaft = dynamic_cast<TVSC*>(&v))
+        shaft->SetParameters(shaft->Parameters, model.RainSeries);
+}
+
 } // namespace
 
 void WriteComponentRows(const TM3Model& model, const TElement& e, RowWriter& hyd) {
@@ -420,6 +532,12 @@ void WriteComponentRows(const TM3Model& model, const TElement& e, RowWriter& hyd
         WriteStructure(static_cast<const TBauwerk&>(e), hyd);
     } else if (kind == ElementKind::TreatmentPlant) {
         WritePlant(static_cast<const TKLG&>(e), hyd);
+    } else if (kind == ElementKind::NaturalCatchment) {
+        WriteNaturalCatchment(static_cast<const TAEO&>(e), hyd);
+    } else if (kind == ElementKind::AreaList) {
+        WriteAreaList(static_cast<const TAEK&>(e), hyd);
+    } else if (kind == ElementKind::Infiltration) {
+        WriteInfiltration(static_cast<const TVersickerung&>(e), hyd);
     }
 }
 
@@ -451,6 +569,12 @@ void ReadComponentRows(TM3Model& model, const RowReader& hyd, std::string_view, 
         ReadStructure(hyd, static_cast<TBauwerk&>(e));
     } else if (kind == ElementKind::TreatmentPlant) {
         ReadPlant(hyd, static_cast<TKLG&>(e));
+    } else if (kind == ElementKind::NaturalCatchment) {
+        ReadNaturalCatchment(hyd, static_cast<TAEO&>(e));
+    } else if (kind == ElementKind::AreaList) {
+        ReadAreaList(hyd, static_cast<TAEK&>(e));
+    } else if (kind == ElementKind::Infiltration) {
+        ReadInfiltration(model, hyd, static_cast<TVersickerung&>(e));
     }
 }
 

@@ -15,6 +15,9 @@
 #include "schematic/shape.h"
 #include "store/project_tables.h"
 #include "store/text_lines.h"
+#include "water/area_list.h"
+#include "water/infiltration.h"
+#include "water/natural_catchment.h"
 
 namespace quelmo {
 
@@ -214,6 +217,48 @@ void WritePlant(TDataModule1& tables, const TKLG& k) {
     });
 }
 
+void WriteNaturalCatchment(TDataModule1& tables, const TAEO& a) {
+    const int32_t key = tables.CDSHyd.FieldByName("ID").AsInteger();
+    AppendRow(tables, tables.CDSAEO, a.TableRow(key));
+    for (const ParameterRow& row : a.UnitRows(key))
+        AppendRow(tables, tables.CDSHRU, row);
+}
+
+void ReadNaturalCatchment(TDataModule1& tables, TAEO& a) {
+    TDataTable& aeo = tables.CDSAEO;
+    double kB = a.kB, kD = a.kD;
+    Read(aeo, "kB", kB);
+    Read(aeo, "kD", kD);
+    a.SetParameters(kB, kD);
+    const TableValue key = aeo.FieldByName("ID").Value();
+    TDataTable& hru = tables.CDSHRU;
+    for (hru.First(); !hru.Eof(); hru.Next()) {
+        if (!(hru.FieldByName("ID").Value() == key))
+            continue;
+        std::string name;
+        double area = 0.0, cn = 0.0;
+        Read(hru, "Bezeichnung", name);
+        Read(hru, "AE", area);
+        Read(hru, "CN", cn);
+        a.AddUnit(std::move(name), area, cn);
+    }
+}
+
+void ReadBasin(TDataTable& t, TVBE& basin) {
+    TVBEParameters p = basin.Parameters;
+    Read(t, "FZ", p.FZ);
+    Read(t, "FA", p.FA);
+    Read(t, "LS", p.LS);
+    Read(t, "BS", p.BS);
+    Read(t, "M", p.M);
+    Read(t, "Z", p.Z);
+    Read(t, "KFS", p.KFS);
+    Read(t, "KFB", p.KFB);
+    Read(t, "Regen", p.Regen);
+    Read(t, "Vorreinigung", p.Vorreinigung);
+    basin.SetParameters(p);
+}
+
 void ReadSettlementArea(TDataTable& t, TNET& net) {
     static constexpr std::string_view kRead[] = {
         "HNA",   "PSIA",  "VARIANTE", "AUFTRAGGEBER", "DATUM", "ZEBEV",       "NAM",
@@ -356,6 +401,16 @@ void SaveToTable(TDataModule1& tables, const TElement& e) {
         AppendFilled(tables, tables.CDSREG, [&](TDataTable& t) {
             Set(t, "FileName", static_cast<const TREG&>(e).FileName);
         });
+    } else if (kind == ElementKind::NaturalCatchment) {
+        WriteNaturalCatchment(tables, static_cast<const TAEO&>(e));
+    } else if (kind == ElementKind::AreaList) {
+        const int32_t key = tables.CDSHyd.FieldByName("ID").AsInteger();
+        for (const ParameterRow& row : static_cast<const TAEK&>(e).AreaTableRows(key))
+            AppendRow(tables, tables.CDSAEK, row);
+    } else if (kind == ElementKind::Infiltration) {
+        const int32_t key = tables.CDSHyd.FieldByName("ID").AsInteger();
+        if (TDataTable* table = tables.ComponentTable(e.TypeCode()))
+            AppendRow(tables, *table, static_cast<const TVersickerung&>(e).TableRow(key));
     }
 }
 
@@ -382,6 +437,12 @@ void LoadFromTables(TDataModule1& tables, TElement& e, bool legacyImport) {
     } else if (kind == ElementKind::Connector) {
         if (!tables.CDSCON.IsEmpty())
             Read(tables.CDSCON, "TF", static_cast<TCON&>(e).TF);
+    } else if (kind == ElementKind::NaturalCatchment) {
+        if (!tables.CDSAEO.IsEmpty())
+            ReadNaturalCatchment(tables, static_cast<TAEO&>(e));
+    } else if (auto* basin = dynamic_cast<TVBE*>(&e)) {
+        if (!tables.CDSVBE.IsEmpty())
+            ReadBasin(tables.CDSVBE, *basin);
     }
     if (!tables.CDSHyd.IsEmpty())
         ReadBase(tables.CDSHyd, e);

@@ -50,6 +50,14 @@ bool RowReader::Has(std::string_view field) const {
     return schema_.IndexOf(field) >= 0;
 }
 
+std::vector<std::pair<std::string_view, const TableValue*>> RowReader::Cells() const {
+    std::vector<std::pair<std::string_view, const TableValue*>> cells;
+    for (int i = 0; i < schema_.FieldCount(); ++i)
+        if (schema_.Field(i).kind != FieldKind::Nested)
+            cells.emplace_back(schema_.Field(i).name, &record_.values[size_t(i)]);
+    return cells;
+}
+
 const TableValue& RowReader::Value(std::string_view field) const {
     const int index = schema_.IndexOf(field);
     if (index < 0 || schema_.Field(index).kind == FieldKind::Nested)

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/field_def.h"
@@ -49,6 +50,8 @@ public:
         : schema_(schema), record_(record), table_(std::move(table)) {}
 
     bool Has(std::string_view field) const;
+    // Every field that is no nested table, with its cell, in field order.
+    std::vector<std::pair<std::string_view, const TableValue*>> Cells() const;
     // Null when the field is missing or the cell empty.
     const TableValue& Value(std::string_view field) const;
 

@@ -28,18 +28,6 @@ namespace quelmo {
 
 namespace {
 
-// Kind codes of the plain graphics a drawing holds besides the components.
-constexpr std::string_view kGraphicCodes[] = {"LIN", "Arc", "Cho", "PIE", "REC", "RRE",
-                                              "RAU", "YON", "IMP", "CIR", "BMP", "POL",
-                                              "POG", "TEX", "Dim", "DOT"};
-
-bool IsGraphicCode(std::string_view code) {
-    for (std::string_view c : kGraphicCodes)
-        if (FoldFieldName(c) == FoldFieldName(code))
-            return true;
-    return false;
-}
-
 std::string Quoted(std::string_view name) {
     return "\"" + std::string(name) + "\"";
 }
@@ -58,7 +46,7 @@ std::optional<std::string> CheckNames(const TM3Model& model) {
     return std::nullopt;
 }
 
-std::unique_ptr<TDataTable> BuildPacket(const TM3Model& model) {
+std::unique_ptr<TDataTable> BuildPacket(TM3Model& model) {
     auto schema = ProjectFileSchema();
     auto rows = std::make_unique<RecordList>();
     rows->rows.push_back(NewRecord(*schema));
@@ -107,34 +95,22 @@ void LoadMessage(TM3Model& model, std::string_view component, const std::string&
         list->push_back(line);
 }
 
-enum class Slot { Parent, KUE, GEW };
-
 // Restores one stored link through the drawing's rules: no link to the shape itself and none
 // that would close a loop, so opening never builds a network its walks cannot end on.
-void RestoreLink(TM3Model& model, TCadShape& s, Slot slot, TCadShape& t) {
-    std::string refusal;
-    if (&t == &s)
-        refusal = ": Verbindung auf sich selbst wird nicht hergestellt";
-    else if (s.FindUpstream(&t))
-        refusal = ": Verbindung zu " + Quoted(t.Name) +
-                  " würde einen Kreis schließen und wird nicht hergestellt";
-    if (!refusal.empty()) {
-        LoadMessage(model, s.Name, refusal);
-        if (slot == Slot::Parent && s.IsHydrological() && &s != model.Root())
-            s.SetParent(model.Root());
+void RestoreStoredLink(TM3Model& model, TCadShape& s, TLinkSlot slot, TCadShape& t) {
+    switch (s.CheckLinkTo(&t)) {
+    case LinkRefusal::None:
+        break;
+    case LinkRefusal::Self:
+        LoadMessage(model, s.Name, ": Verbindung auf sich selbst wird nicht hergestellt");
+        return;
+    case LinkRefusal::Loop:
+        LoadMessage(model, s.Name,
+                    ": Verbindung zu " + Quoted(t.Name) +
+                        " würde einen Kreis schließen und wird nicht hergestellt");
         return;
     }
-    switch (slot) {
-    case Slot::Parent:
-        s.SetParent(&t);
-        break;
-    case Slot::KUE:
-        s.SetKUE(&t);
-        break;
-    case Slot::GEW:
-        s.SetGEW(&t);
-        break;
-    }
+    model.RestoreLink(&s, slot, &t);
 }
 
 struct ShapeRow {
@@ -154,9 +130,6 @@ void ReadDrawing(const RowReader& mod, TM3Model& model) {
         row.Read("Typ", s.typ);
         if (!names.insert(FoldFieldName(s.name)).second)
             throw PacketContentError("zwei Elemente heißen " + Quoted(s.name) + ".");
-        if (!TM3Model::CreateElement(s.typ) && !IsGraphicCode(s.typ))
-            throw PacketContentError("das Element " + Quoted(s.name) + " hat die unbekannte Art " +
-                                     Quoted(s.typ) + ".");
         shapes.push_back(std::move(s));
     }
     for (const ShapeRow& s : shapes)
@@ -171,18 +144,20 @@ void ReadDrawing(const RowReader& mod, TM3Model& model) {
     for (const ShapeRow& s : shapes)
         if (&s != root)
             order.push_back(&s);
+    std::vector<TCadShape*> selected;
     for (const ShapeRow* s : order) {
         double x1 = 0.0, y1 = 0.0;
         s->row.ReadOptional("X1", x1);
         s->row.ReadOptional("Y1", y1);
-        TCadShape* shape = nullptr;
-        if (TM3Model::CreateElement(s->typ)) {
-            shape = model.CreateComponent(s->typ, s->name, x1, y1);
-        } else {
-            shape = model.Add(std::make_unique<TCadShape>(s->typ, false));
-            shape->Name = s->name;
-        }
+        TCadShape* shape = model.CreateComponent(s->typ, s->name, x1, y1);
+        if (!shape)
+            throw PacketContentError("das Element " + Quoted(s->name) + " hat die unbekannte Art " +
+                                     Quoted(s->typ) + ".");
         ReadShapeAttributes(s->row, *shape);
+        bool isSelected = false;
+        s->row.ReadOptional("Selected", isSelected);
+        if (isSelected && s != root)
+            selected.push_back(shape);
         if (TElement* e = shape->Element()) {
             const auto hyd = s->row.Children("HYD");
             if (!hyd.empty())
@@ -191,22 +166,26 @@ void ReadDrawing(const RowReader& mod, TM3Model& model) {
     }
 
     for (const ShapeRow& s : shapes) {
-        TCadShape* shape = model.Find(s.name);
-        const std::pair<std::string_view, Slot> slots[] = {
-            {"Parent", Slot::Parent}, {"KUE", Slot::KUE}, {"GEW", Slot::GEW}};
+        TCadShape* shape = model.FindByName(s.name);
+        const std::pair<std::string_view, TLinkSlot> slots[] = {
+            {"Parent", TLinkSlot::Parent}, {"KUE", TLinkSlot::KUE}, {"GEW", TLinkSlot::GEW}};
         for (const auto& [field, slot] : slots) {
             std::string target;
             s.row.ReadOptional(field, target);
             if (target.empty())
                 continue;
-            TCadShape* t = model.Find(target);
+            TCadShape* t = model.FindByName(target);
             if (!t)
                 throw PacketContentError("das Element " + Quoted(s.name) +
                                          " ist mit dem fehlenden Element " + Quoted(target) +
                                          " verbunden.");
-            RestoreLink(model, *shape, slot, *t);
+            RestoreStoredLink(model, *shape, slot, *t);
         }
     }
+    // Selected shapes form the block at the end, in their stored order.
+    for (TCadShape* shape : selected)
+        model.Select(shape);
+    model.Root()->Visible = false;
 }
 
 // A pattern library: rows of a number, a name and the factors, read by position.

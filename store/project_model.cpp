@@ -21,16 +21,6 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kTab = "\t";
 
-std::string_view MapCode(std::string_view code) {
-    if (code == "KEZ")
-        return "KEM";
-    if (code == "RUE")
-        return "RU";
-    if (code == "EBW")
-        return "RUB";
-    return code;
-}
-
 // Block and label of a component kind in the parameter export; block 0 is the summary block.
 struct ExportBlock {
     int block;
@@ -92,31 +82,25 @@ std::unique_ptr<TElement> TM3Model::CreateElement(std::string_view code) {
     return quelmo::CreateElement(code);
 }
 
-TCadShape* TM3Model::CreateShape(std::string_view code, std::string_view name, double x, double y) {
+TCadShape* TM3Model::CreateShape(std::string_view code, std::string name, double x, double y) {
     tables_.AddComponentRecords(name, code);
     TCadShape* shape = CreateComponent(code, name, x, y);
     if (shape)
-        elements_.Select(name);
+        elements_.Select(shape->Name);
     return shape;
 }
 
-TCadShape* TM3Model::CreateComponent(std::string_view code, std::string_view name, double, double) {
-    const std::string_view kind = MapCode(code);
-    auto element = CreateElement(kind);
-    if (!element)
+TCadShape* TM3Model::CreateComponent(std::string_view code, std::string name, double x, double y) {
+    TCadShape* shape = ComponentDrawing::CreateShape(code, std::move(name), x, y);
+    if (!shape)
         return nullptr;
-    TCadShape* shape = Add(std::make_unique<TCadShape>(std::string(kind), true));
-    shape->Name = std::string(name);
-    shape->SetElement(std::move(element));
-    if (kind != "NET" && Root() != shape)
-        shape->SetParent(Root());
     ++ChangeCount;
     elements_.Add(shape->Name, shape);
     return shape;
 }
 
 void TM3Model::DeleteShape(TCadShape* shape) {
-    if (!shape)
+    if (!shape || IndexOf(shape) < 0)
         return;
     TCadShape* root = Root();
     while (!shape->LinkedFrom().empty()) {
@@ -130,8 +114,13 @@ void TM3Model::DeleteShape(TCadShape* shape) {
     }
     shape->SetElement(nullptr);
     elements_.Remove(shape->Name);
-    Delete(shape);
+    ComponentDrawing::DeleteShape(shape);
     ++ChangeCount;
+}
+
+void TM3Model::DeleteSelection() {
+    ComponentDrawing::DeleteSelection();
+    elements_.Select(kRootName);
 }
 
 void TM3Model::RenameComponent(TCadShape* shape, std::string newName) {
@@ -140,14 +129,25 @@ void TM3Model::RenameComponent(TCadShape* shape, std::string newName) {
     shape->Name = std::move(newName);
 }
 
+bool TM3Model::Taken(std::string_view name) const {
+    return elements_.IndexOf(name) >= 0;
+}
+
 std::optional<std::string> TM3Model::CheckComponentName(std::string_view name) const {
-    return quelmo::CheckComponentName(
-        name, [this](std::string_view n) { return elements_.IndexOf(n) >= 0; });
+    return quelmo::CheckComponentName(name, [this](std::string_view n) { return Taken(n); });
 }
 
 std::string TM3Model::ProposeName(std::string_view base) const {
-    return ProposeComponentName(base,
-                                [this](std::string_view n) { return elements_.IndexOf(n) >= 0; });
+    return ProposeComponentName(base, [this](std::string_view n) { return Taken(n); });
+}
+
+std::string TM3Model::FreeName(const std::string& name) const {
+    return ProposeName(name);
+}
+
+std::string TM3Model::PasteName(const std::string& name) const {
+    return ProposeComponentName(
+        name, [this](std::string_view n) { return Taken(n); }, true);
 }
 
 TCadShape* TM3Model::FindComponent(std::string_view name) {
@@ -155,7 +155,11 @@ TCadShape* TM3Model::FindComponent(std::string_view name) {
         ShowMessage("Element " + std::string(name) + " nicht gefunden!");
         return nullptr;
     }
-    return elements_.SelectedShape();
+    TCadShape* shape = elements_.SelectedShape();
+    DeselectAll();
+    Select(shape);
+    ScrollToShape(shape);
+    return shape;
 }
 
 TElement* TM3Model::CurrentElement() const {
@@ -163,9 +167,24 @@ TElement* TM3Model::CurrentElement() const {
     return shape ? shape->Element() : nullptr;
 }
 
+void TM3Model::PlaceAtCoordinates() {
+    for (TCadShape* shape : Selection()) {
+        const TElement* e = shape->Element();
+        if (!e || (e->Summary.RW == 0.0 && e->Summary.HW == 0.0))
+            continue;
+        const double w = shape->X2 - shape->X1;
+        const double h = shape->Y2 - shape->Y1;
+        shape->X1 = e->Summary.RW;
+        shape->Y1 = e->Summary.HW;
+        shape->X2 = shape->X1 + w;
+        shape->Y2 = shape->Y1 + h;
+        ++ChangeCount;
+    }
+}
+
 void TM3Model::NewProject() {
     tables_.ResetTables();
-    TCadShape* root = CreateShape("NET", kRootName, 0.0, 0.0);
+    TCadShape* root = CreateShape("NET", std::string(kRootName), 0.0, 0.0);
     if (root)
         LoadFromTables(tables_, *root->Element());
     tables_.ResetTables();
@@ -223,13 +242,6 @@ std::string TM3Model::ExportParameters() const {
 
 bool TM3Model::ExportParametersToFile(const std::filesystem::path& path, std::string& error) const {
     return WriteTextFile(path, ExportParameters(), error);
-}
-
-void TM3Model::ShowMessage(const std::string& text) {
-    if (OnMessage)
-        OnMessage(text);
-    else
-        notices_.push_back(text);
 }
 
 } // namespace quelmo

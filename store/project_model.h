@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,7 +9,7 @@
 
 #include "core/dry_weather_patterns.h"
 #include "core/rain_intensity.h"
-#include "schematic/drawing.h"
+#include "schematic/component_drawing.h"
 #include "store/element_list.h"
 
 namespace quelmo {
@@ -18,18 +17,16 @@ namespace quelmo {
 class TDataModule1;
 class TElement;
 
-inline constexpr std::string_view kRootName = "geschlossenes Siedlungsgebiet";
+inline constexpr char kRootName[] = "geschlossenes Siedlungsgebiet";
 
 // The drawing of one project whose component shapes each carry an element: creating, deleting,
-// renaming and finding components, the element list of the main window, the project's own
-// pattern and rain-series lists, and the parameter export.
-class TM3Model : public TCadModel {
+// renaming and finding components with their records in the project tables, the element list
+// of the main window, the project's own pattern and rain-series lists, and the parameter export.
+class TM3Model : public ComponentDrawing {
 public:
     explicit TM3Model(TDataModule1& tables);
-    ~TM3Model();
+    ~TM3Model() override;
 
-    // The project base name: the full path without extension.
-    std::string Name;
     int ChangeCount = 0;            // every change counts; 0 after saving and opening
     bool Loading = false;           // set while a file is read into the model
     bool LegacyImport = false;      // set while a project of an older generation is rebuilt
@@ -45,9 +42,6 @@ public:
         edit(SewagePatterns, InfiltrationPatterns, RainSeries);
         ++ChangeCount;
     }
-    // Shows a message after a beep; without a handler the texts collect in Notices().
-    std::function<void(const std::string&)> OnMessage;
-    const std::vector<std::string>& Notices() const { return notices_; }
 
     TDataModule1& Tables() const { return tables_; }
     TElementList& ElementList() { return elements_; }
@@ -57,24 +51,29 @@ public:
     // "RUE" an overflow; nullptr for codes of plain graphics.
     static std::unique_ptr<TElement> CreateElement(std::string_view code);
 
-    // A new component: its records in the project tables (AddComponentRecords), then shape and
+    // A new shape: its records in the project tables (AddComponentRecords), then shape and
     // element, selected in the element list. The caller lets the element read its defaults.
-    TCadShape* CreateShape(std::string_view code, std::string_view name, double x, double y);
-    // Shape and element of a component named name, following the root (the settlement area
-    // itself follows nothing); nullptr for a code no element kind has.
-    TCadShape* CreateComponent(std::string_view code, std::string_view name, double x, double y);
+    TCadShape* CreateShape(std::string_view code, std::string name, double x, double y) override;
+    // Shape and element named name at (x, y), following the root (the settlement area itself
+    // follows nothing), listed in the element list; nullptr for a kind no drawing has.
+    TCadShape* CreateComponent(std::string_view code, std::string name, double x, double y);
     // Links of other shapes to it are cleared (followers go to the root), then the shape goes
     // with its element.
-    void DeleteShape(TCadShape* shape);
+    void DeleteShape(TCadShape* shape) override;
+    // Deletes the selected shapes, shows the root and recomputes the summaries.
+    void DeleteSelection() override;
     // The name has passed CheckComponentName.
     void RenameComponent(TCadShape* shape, std::string newName);
     std::optional<std::string> CheckComponentName(std::string_view name) const;
-    // A free, valid name derived from base (pasting, splitting links, proposals).
+    // A free, valid name derived from base, for a component the user is about to place.
     std::string ProposeName(std::string_view base) const;
-    // Selects the component in the element list; a name not there is reported.
+    // Selects the component in the element list and in the drawing and scrolls to it; a name
+    // not in the list is reported.
     TCadShape* FindComponent(std::string_view name);
     TCadShape* CurrentShape() const { return elements_.SelectedShape(); }
     TElement* CurrentElement() const;
+    // Moves every selected component with an easting or northing to those coordinates.
+    void PlaceAtCoordinates();
 
     // The root settlement area "geschlossenes Siedlungsgebiet", created with defaults from the
     // project tables.
@@ -87,12 +86,17 @@ public:
     std::string ExportParameters() const;
     bool ExportParametersToFile(const std::filesystem::path& path, std::string& error) const;
 
-    void ShowMessage(const std::string& text);
+protected:
+    // Generated names pass the name check: the base is cut so that base + "." + n keeps to 31
+    // characters, and names differing only in case count as taken.
+    std::string FreeName(const std::string& name) const override;
+    std::string PasteName(const std::string& name) const override;
 
 private:
+    bool Taken(std::string_view name) const;
+
     TDataModule1& tables_;
     TElementList elements_;
-    std::vector<std::string> notices_;
 };
 
 } // namespace quelmo

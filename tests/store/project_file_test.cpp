@@ -224,7 +224,7 @@ TEST_F(ProjectFiles, HandWrittenFileOpensToTheNetworkBuiltInCode) {
     const TElement& tank = *opened->Find("RÜB Mitte")->Element();
     EXPECT_EQ(tank.Script, (std::vector<std::string>{"IF QD < 40 THEN", "  QD := 40"}));
     EXPECT_TRUE(tank.ScriptActive);
-    EXPECT_EQ(opened->ElementList().Count(), 7);
+    EXPECT_EQ(opened->ElementList().Count(), 8); // every shape, the line too
     EXPECT_EQ(opened->CurrentShape(), opened->Root());
 }
 
