@@ -762,7 +762,9 @@ void TCadModel::PasteFrom(const TCadModel& clipboard) {
         pasted.emplace_back(c.get(), n);
         pastedOf[c.get()] = n;
     }
-    for (auto [c, n] : pasted) {
+    for (const auto& [c, pastedShape] : pasted) {
+        // A named copy of the binding: older compilers cannot capture structured bindings.
+        TCadShape* n = pastedShape;
         const auto relink = [&](const TCadShape* target, TLinkSlot slot) {
             const auto it = pastedOf.find(target);
             if (it != pastedOf.end())
