@@ -7,6 +7,10 @@
 #include "core/rain_gauge.h"
 #include "core/settlement_area.h"
 #include "core/treatment_plant.h"
+#include "schematic/box_shapes.h"
+#include "schematic/dimension_shape.h"
+#include "schematic/line_shapes.h"
+#include "schematic/poly_shapes.h"
 #include "schematic/shape.h"
 #include "store/data_table.h"
 #include "store/project_model.h"
@@ -228,6 +232,71 @@ TEST_F(ProjectFiles, HandWrittenFileOpensToTheNetworkBuiltInCode) {
     EXPECT_EQ(opened->CurrentShape(), opened->Root());
 }
 
+// One shape of every graphic kind, each with attributes away from its defaults.
+void AddEveryGraphic(TM3Model& m) {
+    TCadShape* line = m.CreateComponent("LIN", "Grenze", 10, 20);
+    line->X2 = 250.5;
+    line->Y2 = -30.25;
+    line->Val = "Gemarkung Süd";
+    line->Pen.Style = TPenStyle::DashDot;
+    line->Pen.Width = 3;
+    line->Pen.Color = clMaroon;
+    line->LinkArrow = false;
+    for (const char* code : {"Arc", "Cho", "PIE"}) {
+        auto* arc =
+            static_cast<TCadArc*>(m.CreateComponent(code, std::string("Bogen ") + code, 5, 5));
+        arc->StartX = 12.5;
+        arc->StartY = -3;
+        arc->EndX = 40.125;
+        arc->EndY = 60;
+        arc->HGespiegelt = true;
+    }
+    for (const char* code : {"REC", "RAU", "YON", "CIR"}) {
+        TCadShape* box = m.CreateComponent(code, std::string("Kasten ") + code, 100, 100);
+        box->Val = std::string("Text in ") + code + " mit Ümlaut & <Zeichen>";
+        box->Brush = {clAqua, TBrushStyle::Cross};
+        box->Font.Style = fsBold | fsItalic;
+        box->Font.Name = "Courier New";
+        box->Font.SetSize(12);
+        box->Ausrichtung = 3;
+        box->TextPos = 6;
+    }
+    m.CreateComponent("RRE", "Rund", 0, 0)->Solid = true;
+    m.CreateComponent("IMP", "Schriftfeld", 300, -200)->Val =
+        "Planer#Weg 1#02826#Görlitz#03581#-#p@x.de#7#Projekt#A#Stadt#01.03.2024#";
+    auto* picture = static_cast<TCadBMP*>(m.CreateComponent("BMP", "Bild", 0, 0));
+    picture->Val = "luftbild.bmp";
+    picture->Stretch = false;
+    picture->Centered = true;
+    auto* polyline = static_cast<TCadPOL*>(m.CreateComponent("POL", "Bachlauf", 0, 0));
+    for (int i = 0; i < 40; ++i)
+        polyline->Points.push_back({i * 12.5 - 100.0, (i % 7) * 3.125 + 1.0 / 3.0});
+    auto* polygon = static_cast<TCadPOG*>(m.CreateComponent("POG", "Teich", 0, 0));
+    polygon->Points = {{0, 0}, {10, 0}, {10, 5.5}, {0, 7.25}};
+    TCadShape* text = m.CreateComponent("TEX", "Titel", 50, 400);
+    text->Val = "Entwässerung Süd";
+    text->Format = "%20s";
+    text->Alignment = "CTA_00000000";
+    text->VGespiegelt = true;
+    auto* dim = static_cast<TCadDim*>(m.CreateComponent("Dim", "Maß", 0, 0));
+    dim->X2 = 120;
+    dim->DimKind = 'h';
+    dim->DimOffset = 25;
+    dim->DimFormat = "%.2f m";
+    TCadShape* dot = m.CreateComponent("DOT", "Punkt", 33, 44);
+    dot->Val = "*";
+    dot->Visible = false;
+    // Flowchart boxes link to each other; one of them stays selected.
+    m.FindByName("Kasten REC")->SetParent(m.FindByName("Kasten CIR"));
+    m.FindByName("Kasten RAU")->SetKUE(dot);
+    m.Select(m.FindByName("Kasten YON"));
+    m.Font.Name = "Times New Roman";
+    m.Settings().SetOriginAndZoom(-150.5, 75.25, 1.75);
+    m.Settings().ShowGEW = true;
+    m.Settings().ShowGrid = false;
+    m.AutoOeffnen = true;
+}
+
 // Every component kind, links of all three kinds, scripts, umlauts, a long remark.
 void BuildRichProject(TM3Model& m) {
     TCadShape* root = m.CreateComponent("NET", kRootName, 0, 0);
@@ -315,6 +384,7 @@ void BuildRichProject(TM3Model& m) {
     oma->SetParent(klg);
     klg->SetParent(est);
     m.Texts = {"Zeile eins", "Zeile zwei"};
+    AddEveryGraphic(m);
 }
 
 TEST_F(ProjectFiles, SaveOpenSaveGivesTheSameFile) {
@@ -343,6 +413,41 @@ TEST_F(ProjectFiles, SaveOpenSaveGivesTheSameFile) {
     EXPECT_EQ(ElementOf<TRUB>(opened->Find("RÜB 1")).xDI, 0.35);
     // An overflow takes every clarifier overflow flow.
     EXPECT_EQ(ElementOf<TRU>(opened->Find("RÜ 2")).MaxQKUE, 999999);
+
+    const auto* polyline = static_cast<const TCadPOL*>(opened->Find("Bachlauf"));
+    ASSERT_EQ(polyline->Points.size(), 40u);
+    EXPECT_EQ(polyline->Points[39].X, 387.5);
+    EXPECT_NEAR(polyline->Points[1].Y, 3.125 + 1.0 / 3.0, 1e-6);
+    const TCadShape* line = opened->Find("Grenze");
+    EXPECT_FALSE(line->LinkArrow);
+    EXPECT_EQ(line->Pen.Style, TPenStyle::DashDot);
+    EXPECT_EQ(line->Pen.Width, 3);
+    EXPECT_EQ(line->Y2, -30.25);
+    const auto* chord = static_cast<const TCadArc*>(opened->Find("Bogen Cho"));
+    EXPECT_EQ(chord->KindCode(), "Cho");
+    EXPECT_EQ(chord->EndX, 40.125);
+    const auto* dim = static_cast<const TCadDim*>(opened->Find("Maß"));
+    EXPECT_EQ(dim->DimKind, 'h');
+    EXPECT_EQ(dim->DimOffset, 25);
+    EXPECT_EQ(dim->DimFormat, "%.2f m");
+    const auto* picture = static_cast<const TCadBMP*>(opened->Find("Bild"));
+    EXPECT_FALSE(picture->Stretch);
+    EXPECT_TRUE(picture->Centered);
+    const TCadShape* box = opened->Find("Kasten RAU");
+    EXPECT_EQ(box->Font.Style, unsigned(fsBold | fsItalic));
+    EXPECT_EQ(box->Font.Size(), 12);
+    EXPECT_EQ(box->Brush.Style, TBrushStyle::Cross);
+    EXPECT_EQ(box->KUE(), opened->Find("Punkt"));
+    EXPECT_FALSE(opened->Find("Punkt")->Visible);
+    EXPECT_EQ(opened->Find("Titel")->Format, "%20s");
+    EXPECT_EQ(opened->Find("Titel")->Alignment, "CTA_00000000");
+    EXPECT_EQ(opened->Shapes().back()->Name, "Kasten YON");
+    EXPECT_TRUE(opened->Shapes().back()->Selected);
+    EXPECT_FALSE(opened->Root()->Visible);
+    EXPECT_EQ(opened->Settings().Zoom, 1.75);
+    EXPECT_TRUE(opened->Settings().ShowGEW);
+    EXPECT_TRUE(opened->AutoOeffnen);
+    EXPECT_EQ(opened->Font.Name, "Times New Roman");
 }
 
 // The settlement area keeps its rain water, runoff, oxygen, temperature, elevation and its own
@@ -590,6 +695,113 @@ TEST_F(ProjectFiles, SaveAsAsksAboutOlderFilesItLeavesInPlace) {
     }
     EXPECT_TRUE(ProgramFolderRefusal("/opt/Quelmo/neu", "/OPT/quelmo/"));
     EXPECT_FALSE(ProgramFolderRefusal("/opt/Quelmo/Projekte/neu", "/opt/Quelmo"));
+}
+
+} // namespace
+} // namespace quelmo
+
+namespace quelmo {
+namespace {
+
+// A project's own lists are kept; library patterns join them only under names they lack
+// (without regard to case), at the end, so stored pattern numbers keep their meaning.
+TEST_F(ProjectFiles, PatternLibrariesOnlyAddPatternsOfNewNames) {
+    TM3Model model(dm);
+    BuildRichProject(model);
+    model.EditLists([](TSWGanglinien& sewage, TFWGanglinien&, TKostraList&) {
+        TSWGanglinie own{"Eigene", {}};
+        own.Factors.fill(2.0);
+        sewage.Add(own);
+    });
+    ElementOf<TKEZ>(model.Find("SW Weiß")).SWGL = 9;
+    model.Name = folder.Base("muster");
+    std::string error;
+    ASSERT_TRUE(SaveProjectFile(model, error)) << error;
+
+    // The project's library: one name the list has in other letters, one new name.
+    TDataTable library("Bibliothek");
+    library.Schema().AddInteger("NR");
+    library.Schema().AddString("NAME", 40);
+    for (int h = 0; h < 24; ++h)
+        library.Schema().AddFloat("H" + std::to_string(h));
+    library.CreateDataSet();
+    for (const char* name : {"EIGENE", "Nacht"}) {
+        std::vector<TableValue> values{int32_t(0), TableValue(name)};
+        for (int h = 0; h < 24; ++h)
+            values.emplace_back(h < 6 ? 3.0 : 0.25);
+        library.AppendRecord(values);
+    }
+    ASSERT_TRUE(WriteDataPacket(library, model.Name + "_TWGanglinien.XML", error)) << error;
+    // The program folder's infiltration library is used where the project has none.
+    dm.CDSFWGanglinie.AppendRecord(
+        {int32_t(0), "Winter", 2.0, 2.0, 1.5, 1.0, 0.5, 0.5, 0.5, 0.5, 0.5, 1.0, 1.5, 1.5});
+    dm.CDSFWGanglinie.AppendRecord({int32_t(1), "ausgeglichen", 0.0});
+
+    auto opened = OpenProjectFile(dm, model.Name, error);
+    ASSERT_TRUE(opened) << error;
+    ASSERT_EQ(opened->SewagePatterns.Count(), 8);
+    EXPECT_EQ(opened->SewagePatterns[6], model.SewagePatterns[6]); // "Eigene", kept
+    EXPECT_EQ(opened->SewagePatterns[7].Name, "Nacht");
+    EXPECT_EQ(opened->SewagePatterns[7].Factors[0], 3.0);
+    ASSERT_EQ(opened->InfiltrationPatterns.Count(), 2);
+    EXPECT_EQ(opened->InfiltrationPatterns[0].Factors[0], 1.0);
+    EXPECT_EQ(opened->InfiltrationPatterns[1].Name, "Winter");
+    EXPECT_EQ(
+        opened->LoadMessages,
+        std::vector<std::string>{"\tSW Weiß: Schmutzwasser-Ganglinie Nr. 9 ist nicht vorhanden"});
+    // Opening one project leaves another one's lists alone.
+    EXPECT_EQ(model.SewagePatterns.Count(), 7);
+}
+
+TEST_F(ProjectFiles, SideFilesGiveDefaultsAndTheTextList) {
+    TM3Model model(dm);
+    BuildRichProject(model);
+    model.Texts.clear();
+    model.Name = folder.Base("seiten");
+    std::string error;
+    ASSERT_TRUE(SaveProjectFile(model, error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(model.Name + ".PRL"));
+    WriteBytes(model.Name + ".DEF", "ED=33,5\r\n");
+    WriteBytes(model.Name + ".PRL", "erste\r\nzweite\xE4\r\n");
+    auto opened = OpenProjectFile(dm, model.Name, error);
+    ASSERT_TRUE(opened) << error;
+    EXPECT_EQ(opened->Texts, (std::vector<std::string>{"erste", "zweiteä"}));
+    dm.AddComponentRecords("Neu", "KEM");
+    EXPECT_EQ(dm.CDSKEZ.FieldByName("ED").AsFloat(), 33.5);
+}
+
+// A file of the documented form that leaves out the view fields, and one without the optional
+// shape fields, opens with the defaults.
+TEST_F(ProjectFiles, ViewAndShapeFieldsAreOptional) {
+    const std::string minimal =
+        "<?xml version=\"1.0\" standalone=\"yes\"?>\n"
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"ProgVersion\" fieldtype=\"string\" WIDTH=\"255\"/>"
+        "<FIELD attrname=\"SHP\" fieldtype=\"nested\"><FIELDS>"
+        "<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"32\"/>"
+        "<FIELD attrname=\"Typ\" fieldtype=\"string\" WIDTH=\"3\"/>"
+        "<FIELD attrname=\"Parent\" fieldtype=\"string\" WIDTH=\"32\"/>"
+        "<FIELD attrname=\"X1\" fieldtype=\"r8\"/>"
+        "</FIELDS><PARAMS/></FIELD></FIELDS><PARAMS/></METADATA><ROWDATA>"
+        "<ROW ProgVersion=\"4.0\"><SHP>"
+        "<ROWSHP Name=\"geschlossenes Siedlungsgebiet\" Typ=\"NET\"/>"
+        "<ROWSHP Name=\"L\" Typ=\"LIN\" X1=\"7\"/>"
+        "<ROWSHP Name=\"K\" Typ=\"KEM\" Parent=\"geschlossenes Siedlungsgebiet\"/>"
+        "</SHP></ROW></ROWDATA></DATAPACKET>\n";
+    TM3Model model(dm);
+    std::string error;
+    ASSERT_TRUE(ReadProjectPacket(minimal, "minimal.Q21", model, error)) << error;
+    const TCadView fresh;
+    EXPECT_EQ(model.Settings().Zoom, fresh.Zoom);
+    EXPECT_EQ(model.Settings().ShowParent, fresh.ShowParent);
+    const TCadShape* line = model.FindByName("L");
+    EXPECT_EQ(line->X1, 7);
+    EXPECT_TRUE(line->LinkArrow);
+    EXPECT_EQ(line->Pen.Style, TPenStyle::InsideFrame);
+    EXPECT_EQ(model.FindByName("K")->Parent(), model.Root());
+    const TNET& net = ElementOf<TNET>(model.Root());
+    EXPECT_EQ(net.Spenden, model.RainSeries[0]); // nothing stored: the first of the list
+    EXPECT_EQ(model.RainSeries.Count(), TKostraList::WithBuiltIns().Count());
 }
 
 } // namespace
