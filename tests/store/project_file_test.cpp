@@ -18,6 +18,9 @@
 #include "store/text_encoding.h"
 #include "store/xml_data_packet.h"
 #include "verification/summary_export.h"
+#include "water/area_list.h"
+#include "water/infiltration.h"
+#include "water/natural_catchment.h"
 
 #include <gtest/gtest.h>
 
@@ -343,10 +346,26 @@ void BuildRichProject(TM3Model& m) {
     TCadShape* klg = m.CreateComponent("KLG", "KA Süd", 0, 0);
     TCadShape* est = m.CreateComponent("EST", "Einleitung Neiße", 0, 0);
     TCadShape* con = m.CreateComponent("CON", "C1", 0, 0);
-    m.CreateComponent("AEO", "Wald", 0, 0);
-    m.CreateComponent("AEK", "Flächen", 0, 0);
+    TAEO& wood = ElementOf<TAEO>(m.CreateComponent("AEO", "Wald", 0, 0));
+    wood.SetParameters(2.5, 12.75);
+    wood.AddUnit("Nadelwald", 30.5, 55);
+    wood.AddUnit("Acker", 12, 78.5);
+    ElementOf<TAEK>(m.CreateComponent("AEK", "Flächen", 0, 0)).Areas = {
+        TAE::Make("Parkplatz", 0.75, 100, 0.9, 3), TAE::Make("Gründach", 0.25, 100, 0.3, 1)};
     for (const char* code : {"VFL", "VBE", "VMU", "VRI", "VSC"})
         m.CreateComponent(code, std::string("Versickerung ") + code, 0, 0);
+    ElementOf<TVFL>(m.Find("Versickerung VFL")).SetParameters({3e-4, 0.5, 150.0, 15});
+    TVBEParameters basin;
+    basin.Regen = "Muster A138 (n=0,2)";
+    basin.LS = 12;
+    basin.KFS = 3e-5;
+    basin.Vorreinigung = true;
+    ElementOf<TVBE>(m.Find("Versickerung VBE")).SetParameters(basin, m.RainSeries);
+    TVRIParameters trench;
+    trench.LR = 35.5;
+    trench.BR = 2.5;
+    trench.A = 2;
+    ElementOf<TVRI>(m.Find("Versickerung VRI")).SetParameters(trench, m.RainSeries);
 
     TRUB& tank = ElementOf<TRUB>(rub);
     tank.QD = 45.5;
@@ -413,6 +432,19 @@ TEST_F(ProjectFiles, SaveOpenSaveGivesTheSameFile) {
     EXPECT_EQ(ElementOf<TRUB>(opened->Find("RÜB 1")).xDI, 0.35);
     // An overflow takes every clarifier overflow flow.
     EXPECT_EQ(ElementOf<TRU>(opened->Find("RÜ 2")).MaxQKUE, 999999);
+    const TAEO& wood = ElementOf<TAEO>(opened->Find("Wald"));
+    EXPECT_EQ(wood.kD, 12.75);
+    ASSERT_EQ(wood.Units.size(), 2u);
+    EXPECT_EQ(wood.Units[1].Bezeichnung, "Acker");
+    EXPECT_EQ(wood.Units[1].CN, 78.5);
+    EXPECT_EQ(ElementOf<TAEK>(opened->Find("Flächen")).Areas,
+              ElementOf<TAEK>(model.Find("Flächen")).Areas);
+    for (const char* name : {"Versickerung VFL", "Versickerung VBE", "Versickerung VRI"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ElementOf<TVersickerung>(opened->Find(name)).TableRow(0),
+                  ElementOf<TVersickerung>(model.Find(name)).TableRow(0));
+    }
+    EXPECT_EQ(ElementOf<TVBE>(opened->Find("Versickerung VBE")).RainFrequency(), 0.2);
 
     const auto* polyline = static_cast<const TCadPOL*>(opened->Find("Bachlauf"));
     ASSERT_EQ(polyline->Points.size(), 40u);
@@ -787,6 +819,7 @@ TEST_F(ProjectFiles, ViewAndShapeFieldsAreOptional) {
         "<ROWSHP Name=\"geschlossenes Siedlungsgebiet\" Typ=\"NET\"/>"
         "<ROWSHP Name=\"L\" Typ=\"LIN\" X1=\"7\"/>"
         "<ROWSHP Name=\"K\" Typ=\"KEM\" Parent=\"geschlossenes Siedlungsgebiet\"/>"
+        "<ROWSHP Name=\"W\" Typ=\"AEO\"/><ROWSHP Name=\"S\" Typ=\"VSC\"/>"
         "</SHP></ROW></ROWDATA></DATAPACKET>\n";
     TM3Model model(dm);
     std::string error;
@@ -799,6 +832,8 @@ TEST_F(ProjectFiles, ViewAndShapeFieldsAreOptional) {
     EXPECT_TRUE(line->LinkArrow);
     EXPECT_EQ(line->Pen.Style, TPenStyle::InsideFrame);
     EXPECT_EQ(model.FindByName("K")->Parent(), model.Root());
+    EXPECT_EQ(ElementOf<TAEO>(model.FindByName("W")).kB, TAEOParameters().kB);
+    EXPECT_EQ(ElementOf<TVSC>(model.FindByName("S")).Parameters, TVSCParameters());
     const TNET& net = ElementOf<TNET>(model.Root());
     EXPECT_EQ(net.Spenden, model.RainSeries[0]); // nothing stored: the first of the list
     EXPECT_EQ(model.RainSeries.Count(), TKostraList::WithBuiltIns().Count());
