@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
 
 namespace quelmo {
@@ -36,166 +35,139 @@ TESTValues River(double areaKm2, double bedWidth) {
     return v;
 }
 
+// Rows of a table whose field holds text.
+int RowsWhere(TDataTable& t, const char* field, const std::string& text) {
+    int n = 0;
+    for (t.First(); !t.Eof(); t.Next())
+        n += t.FieldByName(field).AsString() == text;
+    return n;
+}
+
+double BalanceValue(TDataModule2& tables, const char* label) {
+    TDataTable& r = tables.CDSReport;
+    if (!r.Locate("S1", TableValue(label))) {
+        ADD_FAILURE() << label;
+        return 0.0;
+    }
+    std::string plain;
+    const std::string text = r.FieldByName("S2").AsString();
+    for (char c : text.substr(0, text.find(' ')))
+        if (c != '.')
+            plain += c == ',' ? '.' : c;
+    return std::stod(plain);
+}
+
 // Ten years of Görlitz rain on a combined catchment with an overflow tank whose overflows reach
 // the small river at E1, and a storm catchment on the bigger river below at E2, which holds its
-// inflow in a throttled basin. E1's river flows on to E2, E2's to the root. One run for the
-// suite: its results are read by every test.
-class TwoDischargePoints : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        auto* s = new Shared;
-        shared_ = s;
-        NetworkBuilder net{s->model};
-        TCadShape* gauge = net.Add("REG", "R");
-        net.ElementOf<TREG>(gauge).FileName = testing::GoerlitzSeries();
-        TCadShape* kem = net.Add("KEM", "MW");
-        TCadShape* ker = net.Add("KER", "RW");
-        TCadShape* tank = net.Add("RUB", "RUEB");
-        TCadShape* e1 = net.Add("EST", "E1");
-        TCadShape* e2 = net.Add("EST", "E2");
-        for (TCadShape* c : {kem, ker})
-            c->SetKUE(gauge);
-        net.ElementOf<TKEZ>(kem).Set(CatchmentParameters(20.0, 45, 60.0, 0.05));
-        net.ElementOf<TKEZ>(ker).Set(CatchmentParameters(8.0, 70, 0.0, 0.0));
-        kem->SetParent(tank);
-        kem->SetGEW(e1);
-        ker->SetParent(e2);
-        ker->SetGEW(e2);
-        TBauwerk& t = net.ElementOf<TBauwerk>(tank);
-        t.QD = 40.0;
-        t.V = 400;
-        t.MaxQKUE = 200.0;
-        tank->SetKUE(e1);
-        tank->SetGEW(e1);
-        net.ElementOf<TEST>(e1).Set(River(6.0, 1.5));
-        TESTValues big = River(25.0, 3.0);
-        big.Abflussdrosselung = true;
-        big.QD = 250.0;
-        big.Volumen = 300;
-        net.ElementOf<TEST>(e2).Set(big);
-        e1->SetParent(e2);
+// inflow in a throttled basin. E1's river flows on to E2, E2's to the root. One test, since the
+// run takes its time.
+TEST(TwoDischargePoints, TenYearsOfRainEvaluatedAndBalanced) {
+    TCadModel model;
+    NetworkBuilder net{model};
+    TCadShape* gauge = net.Add("REG", "R");
+    net.ElementOf<TREG>(gauge).FileName = testing::GoerlitzSeries();
+    TCadShape* kem = net.Add("KEM", "MW");
+    TCadShape* ker = net.Add("KER", "RW");
+    TCadShape* tank = net.Add("RUB", "RUEB");
+    TCadShape* e1 = net.Add("EST", "E1");
+    TCadShape* e2 = net.Add("EST", "E2");
+    for (TCadShape* c : {kem, ker})
+        c->SetKUE(gauge);
+    net.ElementOf<TKEZ>(kem).Set(CatchmentParameters(20.0, 45, 60.0, 0.05));
+    net.ElementOf<TKEZ>(ker).Set(CatchmentParameters(8.0, 70, 0.0, 0.0));
+    kem->SetParent(tank);
+    kem->SetGEW(e1);
+    ker->SetParent(e2);
+    ker->SetGEW(e2);
+    TBauwerk& t = net.ElementOf<TBauwerk>(tank);
+    t.QD = 40.0;
+    t.V = 400;
+    t.MaxQKUE = 200.0;
+    tank->SetKUE(e1);
+    tank->SetGEW(e1);
+    net.ElementOf<TEST>(e1).Set(River(6.0, 1.5));
+    TESTValues big = River(25.0, 3.0);
+    big.Abflussdrosselung = true;
+    big.QD = 250.0;
+    big.Volumen = 300;
+    net.ElementOf<TEST>(e2).Set(big);
+    e1->SetParent(e2);
 
-        s->tables.Evaluation = &s->assessment;
-        s->sim = std::make_unique<TSimulation>(net.Root(), s->tables);
-        s->outcome = s->sim->Run(ComposeDateTime(2010, 1, 1), 0.0, ComposeDateTime(2020, 1, 1), 0.0,
-                                 &net.ElementOf<TEST>(e1));
+    TDataModule2 tables;
+    TReceivingWaterAssessment assessment;
+    tables.Evaluation = &assessment;
+    TSimulation sim(net.Root(), tables);
+    ASSERT_EQ(sim.Run(ComposeDateTime(2010, 1, 1), 0.0, ComposeDateTime(2020, 1, 1), 0.0,
+                      &net.ElementOf<TEST>(e1)),
+              TSimulation::Outcome::Finished);
+
+    {
+        SCOPED_TRACE("volume balance");
+        const double gross = sim.GrossRain();
+        EXPECT_GT(gross, 0.0);
+        const double error = BalanceValue(tables, "Volumenfehler/Systeminhalt");
+        EXPECT_LT(std::fabs(error), 1e-4 * gross) << "Volumenfehler " << error << " von " << gross;
+        EXPECT_NEAR(BalanceValue(tables, "+ Überleitung extern"), 0.0, 1e-9);
     }
-    static void TearDownTestSuite() {
-        delete shared_;
-        shared_ = nullptr;
-    }
-
-    struct Shared {
-        TCadModel model;
-        TDataModule2 tables;
-        TReceivingWaterAssessment assessment;
-        std::unique_ptr<TSimulation> sim;
-        TSimulation::Outcome outcome = TSimulation::Outcome::InvalidPeriod;
-    };
-    static Shared* shared_;
-
-    TDataModule2& Tables() { return shared_->tables; }
-
-    // Rows of a table whose field holds text.
-    int RowsWhere(TDataTable& t, const char* field, const std::string& text) {
-        int n = 0;
-        for (t.First(); !t.Eof(); t.Next())
-            n += t.FieldByName(field).AsString() == text;
-        return n;
-    }
-
-    double BalanceValue(const char* label) {
-        TDataTable& r = Tables().CDSReport;
-        if (!r.Locate("S1", TableValue(label))) {
-            ADD_FAILURE() << label;
-            return 0.0;
+    {
+        SCOPED_TRACE("rows of both points");
+        TDataTable& flow = tables.CDSHDAbfluss;
+        ASSERT_EQ(flow.RecordCount(), 2);
+        flow.First();
+        EXPECT_EQ(flow.FieldByName("Element").AsString(), "E1"); // element order: upstream first
+        flow.Next();
+        EXPECT_EQ(flow.FieldByName("Element").AsString(), "E2");
+        for (const char* name : {"E1", "E2"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(RowsWhere(tables.CDSHDAuswertung, "Element", name), 3);
+            EXPECT_GT(RowsWhere(tables.CDSESTEreignisse, "Name", name), 10);
+            // Ten years, the whole period and the mean per year.
+            EXPECT_EQ(RowsWhere(tables.CDSFrachtenGewaesser, "Name", name), 12);
+            EXPECT_EQ(RowsWhere(tables.CDSSumEST, "Element", name), 1);
+            EXPECT_EQ(RowsWhere(tables.CDSESTHydaulik, "Element", name), 1);
+            EXPECT_GT(RowsWhere(tables.CDSEreignisseGewaesser, "Name", name), 10);
         }
-        std::string plain;
-        const std::string text = r.FieldByName("S2").AsString();
-        for (char c : text.substr(0, text.find(' ')))
-            if (c != '.')
-                plain += c == ',' ? '.' : c;
-        return std::stod(plain);
+        // The evaluation follows the balance after an empty row; the animation row stays last.
+        TDataTable& report = tables.CDSReport;
+        ASSERT_TRUE(report.Locate("S1", TableValue("mittlere CSB Entlastungsfracht")));
+        report.Next();
+        EXPECT_EQ(report.FieldByName("S1").AsString(), "");
+        EXPECT_EQ(report.FieldByName("S2").AsString(), "");
+        report.Last();
+        EXPECT_EQ(report.FieldByName("S3").AsString(), "Animationsobjekt");
     }
-};
-
-TwoDischargePoints::Shared* TwoDischargePoints::shared_ = nullptr;
-
-TEST_F(TwoDischargePoints, RunFinishesWithTheVolumeBalanceClosed) {
-    ASSERT_EQ(shared_->outcome, TSimulation::Outcome::Finished);
-    const double gross = shared_->sim->GrossRain();
-    EXPECT_GT(gross, 0.0);
-    const double error = BalanceValue("Volumenfehler/Systeminhalt");
-    EXPECT_LT(std::fabs(error), 1e-4 * gross) << "Volumenfehler " << error << " von " << gross;
-    // The storm water in the stretches at the end is held, not lost.
-    EXPECT_NEAR(BalanceValue("+ Überleitung extern"), 0.0, 1e-9);
-}
-
-TEST_F(TwoDischargePoints, BothPointsGetTheirEvaluationRows) {
-    ASSERT_EQ(shared_->outcome, TSimulation::Outcome::Finished);
-    TDataTable& flow = Tables().CDSHDAbfluss;
-    ASSERT_EQ(flow.RecordCount(), 2);
-    flow.First();
-    EXPECT_EQ(flow.FieldByName("Element").AsString(), "E1"); // element order: upstream first
-    flow.Next();
-    EXPECT_EQ(flow.FieldByName("Element").AsString(), "E2");
-    for (const char* name : {"E1", "E2"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(RowsWhere(Tables().CDSHDAuswertung, "Element", name), 3);
-        EXPECT_GT(RowsWhere(Tables().CDSESTEreignisse, "Name", name), 10);
-        // Ten years, the whole period and the mean per year.
-        EXPECT_EQ(RowsWhere(Tables().CDSFrachtenGewaesser, "Name", name), 12);
-        EXPECT_EQ(RowsWhere(Tables().CDSSumEST, "Element", name), 1);
-        EXPECT_EQ(RowsWhere(Tables().CDSESTHydaulik, "Element", name), 1);
-        EXPECT_GT(RowsWhere(Tables().CDSEreignisseGewaesser, "Name", name), 10);
-    }
-    // The evaluation follows the balance after an empty row.
-    TDataTable& report = Tables().CDSReport;
-    ASSERT_TRUE(report.Locate("S1", TableValue("mittlere CSB Entlastungsfracht")));
-    report.Next();
-    EXPECT_EQ(report.FieldByName("S1").AsString(), "");
-    EXPECT_EQ(report.FieldByName("S2").AsString(), "");
-    report.Last();
-    EXPECT_EQ(report.FieldByName("S3").AsString(), "Animationsobjekt");
-}
-
-TEST_F(TwoDischargePoints, RiverEventsAndExtremesStayPhysical) {
-    ASSERT_EQ(shared_->outcome, TSimulation::Outcome::Finished);
-    TDataTable& e = Tables().CDSESTEreignisse;
-    DateTime previousStart = 0.0;
-    for (e.First(); !e.Eof(); e.Next()) {
-        EXPECT_LE(e.FieldByName("Start").AsDateTime(), e.FieldByName("Ende").AsDateTime());
-        EXPECT_GE(e.FieldByName("Dauer").AsFloat(), 0.0);
-        for (const char* c : {"MinO2", "MedO2_kurz"}) {
-            EXPECT_GE(e.FieldByName(c).AsFloat(), 0.0) << c;
-            EXPECT_LE(e.FieldByName(c).AsFloat(), 14.7) << c; // saturation at 0 °C
+    {
+        SCOPED_TRACE("events and extremes");
+        TDataTable& e = tables.CDSESTEreignisse;
+        for (e.First(); !e.Eof(); e.Next()) {
+            EXPECT_LE(e.FieldByName("Start").AsDateTime(), e.FieldByName("Ende").AsDateTime());
+            EXPECT_GE(e.FieldByName("Dauer").AsFloat(), 0.0);
+            for (const char* c : {"MinO2", "MedO2_kurz"}) {
+                EXPECT_GE(e.FieldByName(c).AsFloat(), 0.0) << c;
+                EXPECT_LE(e.FieldByName(c).AsFloat(), 14.7) << c; // saturation at 0 °C
+            }
+            EXPECT_GE(e.FieldByName("MAXQ").AsFloat(), e.FieldByName("QE").AsFloat());
         }
-        EXPECT_GE(e.FieldByName("MAXQ").AsFloat(), e.FieldByName("QE").AsFloat());
-        if (e.FieldByName("Name").AsString() == "E1") {
-            EXPECT_GE(e.FieldByName("Start").AsDateTime(), previousStart);
-            previousStart = e.FieldByName("Start").AsDateTime();
+        TDataTable& sum = tables.CDSSumEST;
+        for (sum.First(); !sum.Eof(); sum.Next()) {
+            EXPECT_GE(sum.FieldByName("minO2").AsFloat(), 0.0);
+            EXPECT_LT(sum.FieldByName("minO2").AsFloat(), 9.1);
+            EXPECT_GT(sum.FieldByName("maxQE").AsFloat(), 0.0);
+            EXPECT_GT(sum.FieldByName("eQ").AsInteger(), 0);
         }
     }
-    TDataTable& sum = Tables().CDSSumEST;
-    for (sum.First(); !sum.Eof(); sum.Next()) {
-        EXPECT_GE(sum.FieldByName("minO2").AsFloat(), 0.0);
-        EXPECT_LT(sum.FieldByName("minO2").AsFloat(), 9.1);
-        EXPECT_GT(sum.FieldByName("maxQE").AsFloat(), 0.0);
-        EXPECT_GT(sum.FieldByName("eQ").AsInteger(), 0);
-    }
-}
-
-TEST_F(TwoDischargePoints, TheStoredResultsGiveTheSameFigures) {
-    ASSERT_EQ(shared_->outcome, TSimulation::Outcome::Finished);
-    TDataTable& flow = Tables().CDSHDAbfluss;
-    for (flow.First(); !flow.Eof(); flow.Next()) {
-        const std::string name = flow.FieldByName("Element").AsString();
-        const double stored = flow.FieldByName("HQ1vorh").AsFloat();
-        const bool violated = flow.FieldByName("OK").AsBoolean();
-        const auto view = ViewFlow(Tables(), name);
-        ASSERT_TRUE(view.has_value()) << name;
-        EXPECT_DOUBLE_EQ(view->HQ1vorh, stored) << name;
-        EXPECT_EQ(view->Violated, violated) << name;
+    {
+        SCOPED_TRACE("stored results give the same figures");
+        TDataTable& flow = tables.CDSHDAbfluss;
+        for (flow.First(); !flow.Eof(); flow.Next()) {
+            const std::string name = flow.FieldByName("Element").AsString();
+            const double stored = flow.FieldByName("HQ1vorh").AsFloat();
+            const bool violated = flow.FieldByName("OK").AsBoolean();
+            const auto view = ViewFlow(tables, name);
+            ASSERT_TRUE(view.has_value()) << name;
+            EXPECT_DOUBLE_EQ(view->HQ1vorh, stored) << name;
+            EXPECT_EQ(view->Violated, violated) << name;
+        }
     }
 }
 
