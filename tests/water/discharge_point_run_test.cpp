@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 namespace quelmo {
 namespace {
 
 using testing::CatchmentParameters;
+using testing::MLine;
 
 TESTValues River(double areaKm2, double bedWidth) {
     TESTValues v;
@@ -55,6 +57,75 @@ double BalanceValue(TDataModule2& tables, const char* label) {
         if (c != '.')
             plain += c == ',' ? '.' : c;
     return std::stod(plain);
+}
+
+// A month ending in rain: a storm catchment into a river point whose slowly throttled basin still
+// releases storm water when the balance ends, and a second point with a basin but no link for it
+// and a flood above its bank-full flow.
+TEST(DischargePointRun, AnEventRunningAtTheEndIsWrittenOnceAndTheYearOnce) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("quelmo_est_" + std::to_string(::getpid()));
+    TCadModel model;
+    NetworkBuilder net{model};
+    TCadShape* gauge = net.Add("REG", "R");
+    net.ElementOf<TREG>(gauge).FileName = testing::WriteMSeries(
+        dir, "r.REG", 2021, 2021, {MLine(31, 12, 2021, 21, {900, 900, 900, 900, 900, 900})});
+    TCadShape* ker = net.Add("KER", "RW");
+    ker->SetKUE(gauge);
+    net.ElementOf<TKEZ>(ker).Set(CatchmentParameters(5.0, 70, 0.0, 0.0));
+    TCadShape* e1 = net.Add("EST", "E1");
+    TCadShape* e2 = net.Add("EST", "E2");
+    ker->SetParent(e1);
+    ker->SetGEW(e1);
+    TESTValues slow = River(12.5, 2.0); // MNQ 50 l/s
+    slow.Abflussdrosselung = true;
+    slow.QD = 55.0;
+    slow.Volumen = 2000;
+    net.ElementOf<TEST>(e1).Set(slow);
+    TESTValues flood = River(12.5, 2.0);
+    flood.Hq1 = 1000.0;
+    flood.Abflussdrosselung = true;
+    flood.QD = 100.0;
+    net.ElementOf<TEST>(e2).Set(flood);
+
+    TDataModule2 tables;
+    TSimulation sim(net.Root(), tables);
+    ASSERT_EQ(sim.Run(ComposeDateTime(2021, 12, 1), 0.0, ComposeDateTime(2022, 1, 1), 0.0,
+                      &net.ElementOf<TEST>(e1)),
+              TSimulation::Outcome::Finished);
+    std::filesystem::remove_all(dir);
+
+    TDataTable& events = tables.CDSESTEreignisse;
+    ASSERT_EQ(RowsWhere(events, "Name", "E1"), 1);
+    ASSERT_TRUE(events.Locate("Name", TableValue("E1")));
+    EXPECT_GE(events.FieldByName("Start").AsDateTime(), ComposeDateTime(2021, 12, 31, 21));
+    EXPECT_GE(events.FieldByName("Ende").AsDateTime(), ComposeDateTime(2021, 12, 31, 23, 50));
+    EXPECT_GT(events.FieldByName("QE").AsFloat(), 0.0);
+    // The year is written at its close, not again when the run ends.
+    EXPECT_EQ(RowsWhere(tables.CDSFrachtenGewaesser, "Jahr", "2021"), 2);
+    EXPECT_EQ(tables.CDSFrachtenGewaesser.RecordCount(), 6);
+
+    TDataTable& messages = tables.CDSFehler;
+    auto warned = [&](const char* name, const char* text) {
+        for (messages.First(); !messages.Eof(); messages.Next())
+            if (messages.FieldByName("S1").AsString() == "Warnung!" &&
+                messages.FieldByName("S2").AsString() == name &&
+                messages.FieldByName("S3").AsString() == text)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(warned("E1", "KÜ undefiniert"));
+    EXPECT_TRUE(warned("E2", "Qvoll < HQ1pnat"));
+    EXPECT_FALSE(warned("E1", "Qvoll < HQ1pnat"));
+
+    // The animation of a point: its base flow and the natural flood with the discharge, l/s.
+    TDataTable& animation = tables.CDSAnimation;
+    ASSERT_GT(animation.RecordCount(), 0);
+    const double hq1Rest = net.ElementOf<TEST>(e1).HQ1Rest();
+    for (animation.First(); !animation.Eof(); animation.Next()) {
+        ASSERT_NEAR(animation.FieldByName("P2").AsFloat(), 50.0, 1e-9);
+        ASSERT_GE(animation.FieldByName("P3").AsFloat(), hq1Rest);
+    }
 }
 
 // Ten years of Görlitz rain on a combined catchment with an overflow tank whose overflows reach

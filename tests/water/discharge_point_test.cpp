@@ -309,6 +309,92 @@ TEST_F(RiverPoint, ARiverWithoutNaturalCatchmentIsCheckedWithoutDividingByItsFlo
     EXPECT_EQ(std::find(notes.begin(), notes.end(), "nicht konfiguriert"), notes.end());
 }
 
+TEST_F(RiverPoint, SummaryAddsTheStretchAndTheUndrainedFlood) {
+    // AE0 5 km², Hq1 100: HQ1pnat = 500 l/s; 20 ha paved upstream leave HQ1Rest = 480 l/s. With
+    // 126.8912 l/s of design flow the stretch carries 606.8912 l/s, 0.5 m deep at 0.485513 m/s:
+    // the flow time grows by 1000 m / v = 34.33 min to 44.33 min, whose design rain between
+    // r30 = 100 and r45 = 80 l/(s·ha) is 80.896 l/(s·ha).
+    TESTValues v = SmallRiver();
+    v.AE0 = 5.0;
+    Point().Set(v);
+    TNET& net = *SettlementAreaOf(Point());
+    net.Spenden.Spends[4] = 100.0; // 30 min
+    net.Spenden.Spends[5] = 80.0;  // 45 min
+    TElement acc;
+    acc.Summary.QR15 = 126.8912;
+    acc.Summary.TF = 10.0;
+    acc.Summary.Au = 5.0;
+    acc.Summary.SumAuM3 = 20.0;
+    acc.Summary.AFS63R = 1234.0;
+    Point().Summarize(acc);
+    const TSUM& s = Point().Summary;
+    EXPECT_DOUBLE_EQ(Point().HQ1Rest(), 480.0);
+    EXPECT_DOUBLE_EQ(Point().QE1zul(), 500.0 * 0.1 + 20.0);
+    EXPECT_NEAR(s.TF, 44.327951, 2e-3);
+    EXPECT_EQ(s.Au, 5.0);
+    EXPECT_NEAR(s.QRTF, 80.896065 * 5.0, 1e-2);
+    EXPECT_EQ(s.SumAuM3, 20.0);
+    // AFS63 per year: 9600 and 4800 kg/km² of the natural catchment, 4800 kg/(100 ha) paved.
+    EXPECT_DOUBLE_EQ(Point().AFS63Zul, 48000.0);
+    EXPECT_DOUBLE_EQ(Point().AFS63Vorh, 24000.0 + 1234.0);
+    EXPECT_DOUBLE_EQ(Point().AFS63EZul, 24000.0 + 960.0);
+
+    // A basin that throttles the design flow passes only what the flood leaves of QD.
+    v.Abflussdrosselung = true;
+    v.QD = 600.0;
+    Point().Set(v);
+    acc.Summary.QR15 = 700.0;
+    Point().Summarize(acc);
+    EXPECT_DOUBLE_EQ(Point().Summary.QR15, 600.0 - 480.0);
+    EXPECT_EQ(Point().Summary.TF, 0.0);
+    EXPECT_EQ(Point().Summary.QRTF, 0.0);
+    EXPECT_EQ(Point().Summary.Au, 0.0);
+}
+
+TEST_F(RiverPoint, AFloodAboveBankFullIsNoted) {
+    TESTValues v = SmallRiver();
+    v.Hq1 = 1000.0; // HQ1pnat 10000 l/s, bank-full 4437.5 l/s
+    Point().Set(v);
+    Summarize();
+    const auto& notes = Point().Notes;
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "Qvoll < HQ1pnat"), notes.end());
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "Q_voll < Q"), notes.end());
+}
+
+TEST_F(RiverPoint, ExportLineHasAValueForEveryColumn) {
+    TESTValues v = SmallRiver();
+    v.QUELLE = true;
+    v.WBP1ZuflussO = true;
+    Point().Set(v);
+    Summarize();
+    auto split = [](const std::string& line) {
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            parts.push_back(line.substr(start, tab - start));
+        parts.push_back(line.substr(start));
+        return parts;
+    };
+    const auto header = split(Point().ExportHeader("\t"));
+    const auto values = split(Point().ExportValues("\t"));
+    ASSERT_EQ(header.size(), values.size() + 1);
+    auto value = [&](const std::string& name) {
+        for (std::size_t i = 1; i < header.size(); ++i)
+            if (header[i] == name)
+                return values[i - 1];
+        ADD_FAILURE() << name;
+        return std::string();
+    };
+    EXPECT_EQ(value("QUELLE"), "-1");
+    EXPECT_EQ(value("STAU"), "0");
+    EXPECT_EQ(value("WBP1: Aktuell O"), "True");
+    EXPECT_EQ(value("WBP1: Zufluss U"), "False");
+    EXPECT_EQ(value("MNQ"), "50");
+    EXPECT_EQ(value("HQ1"), "1000");
+    EXPECT_EQ(value("WBP_ERHOBEN"), "0");
+    EXPECT_EQ(value("cv BSB5"), "250"); // the background load at MNQ
+}
+
 TEST_F(RiverPoint, StationaryCleanDischargeIntoACleanRiverKeepsItSaturated) {
     Point().Set(CleanRiver());
     TParameterArray cases;
@@ -430,6 +516,11 @@ TEST_F(RiverPoint, ThrottledBasinHoldsBackAndReleasesItsWater) {
     EXPECT_NEAR(Point().River.Q, 30.0, 1e-9);
     DrySteps(6);
     EXPECT_NEAR(Point().Storage.Current.Q, 0.0, 1e-9);
+    // The storm water left with the water that held it: the event is over.
+    EXPECT_NEAR(Point().Storage.Current.StormVolume, 0.0, 1e-9);
+    DrySteps(1);
+    ASSERT_TRUE(Point().RiverEvent.has_value());
+    EXPECT_TRUE(Point().RiverEvent->Closed);
     // A flood bigger than the basin spills over it.
     const TFrachten flood = Water(500.0, 0.0, 0.0, 0.0, cs, true);
     Step(&flood);
