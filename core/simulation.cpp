@@ -262,20 +262,15 @@ bool TSimulation::CheckNetwork() {
                     fail(e->Name(), "FW-Ganglinie fehlt!");
             }
         }
-        if (HasOverflowOutputs(k)) {
-            if (k != ElementKind::Overflow && !shape->GEW())
-                out_.Message("Warnung!", e->Name(), "BÜ undefiniert");
-            if (!shape->KUE())
-                out_.Message("Warnung!", e->Name(), "KÜ undefiniert");
-        }
-        if (k == ElementKind::DischargePoint) {
-            const TEST& point = *static_cast<const TEST*>(e);
-            // Only a point with a basin has an overflow to send on.
-            if (point.Throttled && !shape->KUE())
-                out_.Message("Warnung!", e->Name(), "KÜ undefiniert");
-            if (point.HQ1pnat() > point.Profile.QFull)
-                out_.Message("Warnung!", e->Name(), "Qvoll < HQ1pnat");
-        }
+        // Only a discharge point with a basin has an overflow to send on.
+        const TEST* point =
+            k == ElementKind::DischargePoint ? static_cast<const TEST*>(e) : nullptr;
+        if (HasOverflowOutputs(k) && k != ElementKind::Overflow && !shape->GEW())
+            out_.Message("Warnung!", e->Name(), "BÜ undefiniert");
+        if ((HasOverflowOutputs(k) || (point && point->Throttled)) && !shape->KUE())
+            out_.Message("Warnung!", e->Name(), "KÜ undefiniert");
+        if (point && point->FloodAboveBankFull())
+            out_.Message("Warnung!", e->Name(), TEST::kFloodAboveBankFull);
         if (IsStructureKind(k))
             AsStructure(e).SettledAFS = 0.0;
     }

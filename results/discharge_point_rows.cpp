@@ -16,6 +16,9 @@ namespace quelmo {
 namespace {
 constexpr const char* kVolumeFormat = "###,##0";
 constexpr const char* kConcentrationFormat = "0.000";
+// Period labels of the rows that are no calendar year.
+constexpr const char* kWholePeriod = "Simulation";
+constexpr const char* kMeanPerYear = "i.M.";
 
 // The four vectors of a structure's load rows: inflow, clarifier overflow, tank overflow and
 // outflow, and the suffix of their columns.
@@ -278,12 +281,12 @@ void WriteDischargePointYear(TDataModule2& t, const TEST& p, std::string_view la
 }
 
 void WriteDischargePointTotals(TDataModule2& t, const TEST& p, double yearFactor) {
-    AppendPeriodRow(t, p, "Simulation", &TState::Total, 1.0);
-    AppendPeriodRow(t, p, "i.M.", &TState::Total, 1.0 / yearFactor);
+    AppendPeriodRow(t, p, kWholePeriod, &TState::Total, 1.0);
+    AppendPeriodRow(t, p, kMeanPerYear, &TState::Total, 1.0 / yearFactor);
 
     const TFrachten& x = p.Extremes.Total;
     const TFrachten& n = p.ExtremeEvents.Total;
-    t.CDSSumEST.AppendRecord({TableValue("Simulation"), TableValue(FitText(p.Name(), 32)),
+    t.CDSSumEST.AppendRecord({TableValue(kWholePeriod), TableValue(FitText(p.Name(), 32)),
                               p.HQ1pnat(), p.HQ1pnat() * (1.0 + p.X) - p.HQ1Rest(), x.Q,
                               TableValue(int32_t(n.Q)), p.MNQ(), x.BSB5,
                               TableValue(int32_t(n.BSB5)), x.NH4N, TableValue(int32_t(n.NH4N)),

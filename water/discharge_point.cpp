@@ -427,8 +427,8 @@ void TEST::Summarize(const TElement& acc) {
     const double cs = net.O2Sat0;
 
     Profile.Capacity();
-    if (HQ1pnat() > Profile.QFull)
-        Notes.emplace_back("Qvoll < HQ1pnat");
+    if (FloodAboveBankFull())
+        Notes.emplace_back(kFloodAboveBankFull);
     const bool protectedWater =
         LQuell < kEinleitungsverbotDistance || Quelle || Quellauf || Temporaer || Organisch || Stau;
     const bool pristine = (Struktur == "?" || Struktur == "1") &&

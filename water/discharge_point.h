@@ -77,6 +77,9 @@ class TEST : public TBauwerk {
 public:
     using Row = TNET::Row;
 
+    // Note and pre-run warning of a point whose natural flood exceeds the bank-full flow.
+    static constexpr std::string_view kFloodAboveBankFull = "Qvoll < HQ1pnat";
+
     // Columns of the discharge-point table in table order.
     static std::vector<std::string_view> RowColumns();
 
@@ -149,7 +152,9 @@ public:
     // The one-year flood of the part of the natural catchment that the sewers do not drain, l/s.
     double HQ1Rest() const;
     double QE1zul() const; // permissible discharge, l/s
-    double D0() const;     // initial oxygen deficit of the river, mg/l
+    // The natural one-year flood exceeds the bank-full flow of the stretch.
+    bool FloodAboveBankFull() const { return HQ1pnat() > Profile.QFull; }
+    double D0() const; // initial oxygen deficit of the river, mg/l
     // Background AFS63 term of the unpaved natural catchment; divided by MNQ the river's
     // AFS background ("AFS_Vorbelastung").
     double AFSBackgroundTerm() const;
