@@ -391,7 +391,8 @@ double TEST::D0() const {
 }
 
 double TEST::AFSBackgroundTerm() const {
-    return (AEo - Summary.SumAuM3 / 100.0) * 320000.0 / 365.0 / 86400.0 * 1000.0;
+    // The unpaved part of the natural catchment; more paved area than catchment leaves none.
+    return std::max(AEo - Summary.SumAuM3 / 100.0, 0.0) * 320000.0 / 365.0 / 86400.0 * 1000.0;
 }
 
 double TEST::AFSVorbelastung() const {

@@ -514,6 +514,9 @@ TEST_F(RiverPoint, ThrottledBasinHoldsBackAndReleasesItsWater) {
     Step(&storm);
     EXPECT_NEAR(Point().Storage.Current.Q, 100.0 + 15.0 - 30.0, 1e-9);
     EXPECT_NEAR(Point().River.Q, 30.0, 1e-9);
+    // The hydraulic basin first fills with the natural flood (HQ1Rest 1000 l/s, 300 m³ a
+    // step): 100 + 300 − 30 throttled − 170 over its 200 m³ leaves less than the flood.
+    EXPECT_EQ(Point().DischargeVolume, 0.0);
     DrySteps(6);
     EXPECT_NEAR(Point().Storage.Current.Q, 0.0, 1e-9);
     // The storm water left with the water that held it: the event is over.
@@ -526,6 +529,31 @@ TEST_F(RiverPoint, ThrottledBasinHoldsBackAndReleasesItsWater) {
     Step(&flood);
     EXPECT_NEAR(Point().Storage.Current.Q, 200.0, 1e-9);
     EXPECT_NEAR(Point().River.Q, 515.0 - 200.0, 1e-9);
+    // Full of flood water, the basin passes the discharge on as it comes.
+    EXPECT_NEAR(Point().DischargeVolume, 500.0, 1e-9);
+}
+
+TEST_F(RiverPoint, ThrottleBelowMeanLowFlowHandsNothingNegativeDownstream) {
+    // QD 20 l/s holds back part of the river's own 50 l/s: the stretch receives less than its
+    // base flow, and what it lets go may not exceed what it holds.
+    TESTValues v = SmallRiver();
+    v.Abflussdrosselung = true;
+    v.QD = 20.0;
+    v.Volumen = 100;
+    Point().Set(v);
+    Start();
+    const TFrachten storm = Water(40.0, 100.0, 10.0, 200.0, 0.0, true);
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        Step(i < 3 ? &storm : nullptr);
+        const TEST& p = Point();
+        EXPECT_GE(p.Reach.Q, 0.0);
+        for (double x : {p.RiverOut.Q, p.RiverOut.BSB5, p.RiverOut.NH4N, p.RiverOut.AFS,
+                         p.RiverOut.CSB, p.RiverOut.O2, p.RiverOut.Alk, p.RiverOut.TIC})
+            EXPECT_GE(x, 0.0);
+        EXPECT_GE(p.DischargeVolume, 0.0);
+    }
+    EXPECT_GE(received.Q, 0.0);
 }
 
 TEST_F(RiverPoint, StormPausingFiveHoursIsOneEventSixHoursAreTwo) {
