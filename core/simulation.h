@@ -14,6 +14,7 @@
 namespace quelmo {
 
 class TCadShape;
+class TAEO;
 class TElement;
 class TEST;
 class TKEZ;
@@ -93,6 +94,7 @@ private:
     // Elements[i] as a catchment, or null: the end of each step tells them apart without a call.
     std::vector<TKEZ*> catchmentAt_;
     std::vector<TEST*> dischargePoints_; // in element order
+    std::vector<TAEO*> naturalCatchments_;
     bool startContentTaken_ = false;
     bool endContentTaken_ = false;
     Content startContent_;
