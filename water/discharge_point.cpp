@@ -3,6 +3,7 @@
 #include "core/number_format.h"
 #include "core/reciprocal.h"
 #include "core/run_context.h"
+#include "core/settlement_area.h"
 #include "core/text_utils.h"
 #include "core/water_chemistry.h"
 #include "water/oxygen_sag.h"
@@ -15,7 +16,7 @@ namespace quelmo {
 
 namespace {
 
-using RowValue = TNET::RowValue;
+using RowValue = ParameterValue;
 
 constexpr double kNoRiverEventYet = 9.1; // mg/l: the lowest oxygen before any discharge
 constexpr int64_t kRiverEventGapMs = 6 * 3600 * 1000;
@@ -228,13 +229,6 @@ const Column kColumns[] = {
 #undef EST_CLASS
 #undef EST_UNUSED
 
-const RowValue* FindCell(const TEST::Row& row, std::string_view column) {
-    for (const auto& [name, value] : row)
-        if (name == column)
-            return &value;
-    return nullptr;
-}
-
 // Adds the step to the flow duration of a state's year and, while an event gathers, its event.
 void AddDuration(TState& s, double hours, bool gather) {
     s.Year.Duration += hours;
@@ -356,7 +350,7 @@ void TEST::LoadFromRecord(const Row& row) {
     TESTValues v = Values();
     for (const Column& c : kColumns)
         if (c.set)
-            if (const RowValue* cell = FindCell(row, c.name))
+            if (const RowValue* cell = FindParameter(row, c.name))
                 c.set(v, *cell);
     Set(v);
 }

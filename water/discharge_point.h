@@ -4,8 +4,8 @@
 #include "core/parameter_array.h"
 #include "core/profile.h"
 #include "core/runoff_cascade.h"
-#include "core/settlement_area.h"
 #include "core/structure.h"
+#include "water/parameter_row.h"
 #include "water/recolonisation.h"
 #include "water/stretch_routing.h"
 
@@ -75,7 +75,7 @@ struct TESTValues {
 // cases) is turned back into content with the same saturation.
 class TEST : public TBauwerk {
 public:
-    using Row = TNET::Row;
+    using Row = ParameterRow;
 
     // Note and pre-run warning of a point whose natural flood exceeds the bank-full flow.
     static constexpr std::string_view kFloodAboveBankFull = "Qvoll < HQ1pnat";

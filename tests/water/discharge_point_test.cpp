@@ -184,12 +184,12 @@ TEST_F(RiverPoint, TheTableRowRoundTripsAndWritesTheFixedColumns) {
     v.Volumen = 800;
     Point().Set(v);
     const TEST::Row row = Point().ToRow(7);
-    auto cell = [&](std::string_view name) -> const TNET::RowValue& {
+    auto cell = [&](std::string_view name) -> const ParameterValue& {
         for (const auto& [n, value] : row)
             if (n == name)
                 return value;
         ADD_FAILURE() << name;
-        static const TNET::RowValue none;
+        static const ParameterValue none;
         return none;
     };
     EXPECT_EQ(row.size(), TEST::RowColumns().size());
@@ -219,7 +219,7 @@ TEST_F(RiverPoint, TheTableRowRoundTripsAndWritesTheFixedColumns) {
     EXPECT_TRUE(copy.Throttled);
 
     // Missing and null cells keep what the point has.
-    copy.LoadFromRecord({{"KST", TNET::RowValue()}, {"LAGE", std::string("1")}});
+    copy.LoadFromRecord({{"KST", ParameterValue()}, {"LAGE", std::string("1")}});
     EXPECT_DOUBLE_EQ(copy.Profile.Roughness, 30.0);
     EXPECT_EQ(copy.Lage, 1);
 }
