@@ -15,6 +15,7 @@
 #include "store/project_model.h"
 #include "store/text_lines.h"
 #include "water/area_list.h"
+#include "water/discharge_point.h"
 #include "water/infiltration.h"
 #include "water/natural_catchment.h"
 
@@ -149,6 +150,55 @@ void WriteCatchment(const TKEZ& c, RowWriter& hyd) {
     }
 }
 
+// The river row, and the background as concentrations with the pH as entered: the raise of a
+// eutrophic water is applied again when the file is read.
+void WriteDischargePoint(const TEST& p, RowWriter& bau, RowWriter& hyd) {
+    const TESTValues v = p.Values();
+    RowWriter est = bau.AddChild("EST");
+    est.Set("KST", v.KST);
+    est.Set("BSO", v.BSO);
+    est.Set("BWSP", v.BWSP);
+    est.Set("HB", v.HB);
+    est.Set("HMNQ", v.HMNQ);
+    est.Set("VMNQ", v.VMNQ);
+    est.Set("AEO", v.AE0);
+    est.Set("_MNQ", v.MNq);
+    est.Set("_HQ1", v.Hq1);
+    est.Set("LQUELL", v.LQUELL);
+    est.Set("QUELLE", v.QUELLE);
+    est.Set("QUELLLAUF", v.QUELLLAUF);
+    est.Set("TEMPORAER", v.TEMPORAER);
+    est.Set("ORGANISCH", v.ORGANISCH);
+    est.Set("STAU", v.STAU);
+    est.Set("GUETE", v.GUETE);
+    est.Set("STRUKTUR", v.STRUKTUR);
+    est.Set("EUTROPH", v.EUTROPH);
+    est.Set("SOLO", v.SOLO);
+    est.Set("SOLU", v.SOLU);
+    est.Set("LEN", v.LEN);
+    est.Set("StrukturO", int32_t(v.WBP1StrukturO));
+    est.Set("StrukturU", int32_t(v.WBP1StrukturU));
+    est.Set("AufUndAb", int32_t(v.WBP1AufUndAb));
+    est.Set("Aufwander", int32_t(v.WBP1Aufwander));
+    est.Set("ZuflussO", v.WBP1ZuflussO);
+    est.Set("ZuflussU", v.WBP1ZuflussU);
+    est.Set("X", v.X);
+    est.Set("Abflussdrosselung", v.Abflussdrosselung);
+    est.Set("Lage", int32_t(v.LAGE));
+    est.Set("Salmoniden", v.Salmoniden);
+    RowWriter vb = hyd.AddChild("PAR");
+    vb.Set("Art", "VB");
+    vb.Set("BSB", v.BSB);
+    vb.Set("NH4", v.NH4);
+    vb.Set("AFS", v.AFS);
+    vb.Set("CSB", v.CSB);
+    vb.Set("PH", v.PH);
+    vb.Set("ALK", v.ALK);
+    const TNET* net = SettlementAreaOf(p);
+    vb.Set("DO2", (net ? net->O2Sat0 : TNET().O2Sat0) - p.D0());
+    vb.Set("xxx", 0.0);
+}
+
 void WriteStructure(const TBauwerk& s, RowWriter& hyd) {
     RowWriter bau = hyd.AddChild("BAU");
     bau.Set("QD", s.QD);
@@ -160,6 +210,8 @@ void WriteStructure(const TBauwerk& s, RowWriter& hyd) {
     bau.Set("Ased", s.Ased);
     bau.Set("rkrit", s.rkrit);
     bau.Set("xDI", s.xDI);
+    if (s.Kind() == ElementKind::DischargePoint)
+        WriteDischargePoint(static_cast<const TEST&>(s), bau, hyd);
     if (s.Kind() == ElementKind::Measure) {
         const TOMA& m = static_cast<const TOMA&>(s);
         RowWriter oma = bau.AddChild("OMA");
@@ -352,6 +404,63 @@ void ReadCatchment(const RowReader& hyd, TKEZ& c) {
     c.Set(p);
 }
 
+// The river row and the background row: the point is set from them as its editor sets it, so
+// the background takes its flow at mean low water and the raise of a eutrophic water.
+void ReadDischargePoint(const RowReader& bau, const RowReader& hyd, TEST& p) {
+    TESTValues v = p.Values();
+    v.QD = p.QD;
+    v.Volumen = p.V;
+    const auto rows = bau.Children("EST");
+    if (!rows.empty()) {
+        const RowReader& est = rows.front();
+        est.Read("KST", v.KST);
+        est.Read("BSO", v.BSO);
+        est.Read("BWSP", v.BWSP);
+        est.Read("HB", v.HB);
+        est.Read("HMNQ", v.HMNQ);
+        est.Read("VMNQ", v.VMNQ);
+        est.Read("AEO", v.AE0);
+        est.Read("_MNQ", v.MNq);
+        est.Read("_HQ1", v.Hq1);
+        est.Read("LQUELL", v.LQUELL);
+        est.Read("QUELLE", v.QUELLE);
+        est.Read("QUELLLAUF", v.QUELLLAUF);
+        est.Read("TEMPORAER", v.TEMPORAER);
+        est.Read("ORGANISCH", v.ORGANISCH);
+        est.Read("STAU", v.STAU);
+        est.Read("GUETE", v.GUETE);
+        est.Read("STRUKTUR", v.STRUKTUR);
+        est.Read("EUTROPH", v.EUTROPH);
+        if (!ParseIntegerStrict(v.EUTROPH))
+            throw PacketContentError("Tabelle \"EST\", Feld \"EUTROPH\": \"" + v.EUTROPH +
+                                     "\" ist keine ganze Zahl.");
+        est.Read("SOLO", v.SOLO);
+        est.Read("SOLU", v.SOLU);
+        est.Read("LEN", v.LEN);
+        est.Read("StrukturO", v.WBP1StrukturO);
+        est.Read("StrukturU", v.WBP1StrukturU);
+        est.Read("AufUndAb", v.WBP1AufUndAb);
+        est.Read("Aufwander", v.WBP1Aufwander);
+        est.Read("ZuflussO", v.WBP1ZuflussO);
+        est.Read("ZuflussU", v.WBP1ZuflussU);
+        est.Read("X", v.X);
+        est.Read("Abflussdrosselung", v.Abflussdrosselung);
+        est.ReadOptional("Lage", v.LAGE);
+        est.Read("Salmoniden", v.Salmoniden);
+    }
+    const auto par = hyd.Children("PAR");
+    if (!par.empty()) {
+        const RowReader& vb = par.front();
+        vb.Read("BSB", v.BSB);
+        vb.Read("NH4", v.NH4);
+        vb.Read("AFS", v.AFS);
+        vb.Read("CSB", v.CSB);
+        vb.Read("PH", v.PH);
+        vb.Read("ALK", v.ALK);
+    }
+    p.Set(v);
+}
+
 void ReadStructure(const RowReader& hyd, TBauwerk& s) {
     const auto rows = hyd.Children("BAU");
     if (!rows.empty()) {
@@ -366,6 +475,8 @@ void ReadStructure(const RowReader& hyd, TBauwerk& s) {
         bau.ReadOptional("Ased", s.Ased);
         s.xDI = 0.0;
         bau.ReadOptional("xDI", s.xDI);
+        if (s.Kind() == ElementKind::DischargePoint)
+            ReadDischargePoint(bau, hyd, static_cast<TEST&>(s));
         if (s.Kind() == ElementKind::Measure) {
             TOMA& m = static_cast<TOMA&>(s);
             const auto oma = bau.Children("OMA");

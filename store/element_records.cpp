@@ -16,6 +16,7 @@
 #include "store/project_tables.h"
 #include "store/text_lines.h"
 #include "water/area_list.h"
+#include "water/discharge_point.h"
 #include "water/infiltration.h"
 #include "water/natural_catchment.h"
 
@@ -244,6 +245,14 @@ void ReadNaturalCatchment(TDataModule1& tables, TAEO& a) {
     }
 }
 
+// The current record as (column, value) pairs, for kinds that read their own columns.
+ParameterRow CurrentRow(TDataTable& t) {
+    ParameterRow row;
+    for (int f = 0; f < t.FieldCount(); ++f)
+        row.emplace_back(t.Schema().Field(f).name, ToRowValue(t.Value(f)));
+    return row;
+}
+
 void ReadBasin(TDataTable& t, TVBE& basin) {
     TVBEParameters p = basin.Parameters;
     Read(t, "FZ", p.FZ);
@@ -390,6 +399,9 @@ void SaveToTable(TDataModule1& tables, const TElement& e) {
         WriteCatchment(tables, static_cast<const TKEZ&>(e));
     } else if (IsStorageStructureKind(kind)) {
         WriteStructure(tables, static_cast<const TBauwerk&>(e));
+    } else if (kind == ElementKind::DischargePoint) {
+        const int32_t key = tables.CDSHyd.FieldByName("ID").AsInteger();
+        AppendRow(tables, tables.CDSEst, static_cast<const TEST&>(e).ToRow(key));
     } else if (kind == ElementKind::Measure) {
         WriteMeasure(tables, static_cast<const TOMA&>(e));
     } else if (kind == ElementKind::TreatmentPlant) {
@@ -431,6 +443,9 @@ void LoadFromTables(TDataModule1& tables, TElement& e, bool legacyImport) {
     } else if (kind == ElementKind::Measure) {
         if (!tables.CDSOma.IsEmpty())
             ReadMeasure(tables.CDSOma, static_cast<TOMA&>(e));
+    } else if (kind == ElementKind::DischargePoint) {
+        if (!tables.CDSEst.IsEmpty())
+            static_cast<TEST&>(e).LoadFromRecord(CurrentRow(tables.CDSEst));
     } else if (kind == ElementKind::RainGauge) {
         if (!tables.CDSREG.IsEmpty())
             Read(tables.CDSREG, "FileName", static_cast<TREG&>(e).FileName);

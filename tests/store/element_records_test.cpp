@@ -11,6 +11,7 @@
 #include "schematic/drawing.h"
 #include "schematic/network_builder.h"
 #include "store/project_tables.h"
+#include "water/discharge_point.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,37 @@ TEST_F(OneDrawing, StructuresMeasurePlantConnectorAndGaugeKeepTheirParameters) {
     TCadShape* gauge = build.Add("REG", "R");
     build.ElementOf<TREG>(gauge).FileName = "/daten/Görlitz.REG";
     EXPECT_EQ(static_cast<const TREG&>(*RoundTrip(gauge)).FileName, "/daten/Görlitz.REG");
+}
+
+// A new discharge-point record holds "?" in its class fields, which read as 0. The background
+// pH goes into the tables as entered, so saving a eutrophic river twice does not raise it twice.
+TEST_F(OneDrawing, DischargePointReadsUnknownClassesAsZeroAndKeepsItsPH) {
+    dm.AddComponentRecords("Einleitung", "EST");
+    EXPECT_EQ(dm.CDSEst.FieldByName("WBP1StrukturO").AsString(), "?");
+    TEST fromTables;
+    ASSERT_NO_THROW(LoadFromTables(dm, fromTables));
+    EXPECT_EQ(fromTables.Values().WBP1StrukturO, 0);
+    EXPECT_EQ(fromTables.Values().WBP1StrukturU, 0);
+
+    TCadShape* point = build.Add("EST", "E");
+    TESTValues v;
+    v.EUTROPH = "3";
+    v.PH = 7.3;
+    v.BSB = 4;
+    v.MNq = 6;
+    v.AE0 = 10;
+    v.WBP1StrukturO = 4;
+    v.WBP1AufUndAb = 2;
+    v.LAGE = 1;
+    v.QD = 25;
+    v.Volumen = 300;
+    build.ElementOf<TEST>(point).Set(v);
+    const auto once = RoundTrip(point);
+    build.ElementOf<TEST>(point).AssignFrom(*once);
+    const auto twice = RoundTrip(point);
+    EXPECT_EQ(static_cast<const TEST&>(*twice).Values(), v);
+    EXPECT_EQ(static_cast<const TEST&>(*twice).Values().PH, 7.3);
+    EXPECT_NEAR(static_cast<const TEST&>(*twice).Background.PH(), 8.3, 1e-9);
 }
 
 // One default per field: a component created from the tables starts with what a new element

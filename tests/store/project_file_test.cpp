@@ -19,6 +19,7 @@
 #include "store/xml_data_packet.h"
 #include "verification/summary_export.h"
 #include "water/area_list.h"
+#include "water/discharge_point.h"
 #include "water/infiltration.h"
 #include "water/natural_catchment.h"
 
@@ -163,10 +164,33 @@ void BuildHandNetwork(TM3Model& m) {
     rub.O2DefizitKUE = 10;
     rub.rkrit = 15;
     ElementOf<TKLG>(plant).Set(80, 2.8, 7.4, 10, 5);
-    TBauwerk& est = ElementOf<TBauwerk>(river);
+    TEST& est = ElementOf<TEST>(river);
     est.O2DefizitBUE = 10;
     est.O2DefizitKUE = 10;
     est.rkrit = 15;
+    TESTValues r;
+    r.BSO = 2;
+    r.BWSP = 4;
+    r.HB = 1;
+    r.HMNQ = 0.2;
+    r.VMNQ = 0.3;
+    r.AE0 = 12;
+    r.MNq = 5;
+    r.Hq1 = 100;
+    r.LQUELL = 3000;
+    r.GUETE = "II";
+    r.STRUKTUR = "3";
+    r.SOLO = 200;
+    r.SOLU = 199;
+    r.LEN = 500;
+    r.WBP1StrukturO = 3;
+    r.WBP1StrukturU = 3;
+    r.BSB = 3;
+    r.NH4 = 0.1;
+    r.AFS = 10;
+    r.CSB = 8;
+    r.PH = 7.2;
+    est.Set(r);
 
     east->SetParent(tank);
     east->SetKUE(gauge);
@@ -300,6 +324,39 @@ void AddEveryGraphic(TM3Model& m) {
     m.AutoOeffnen = true;
 }
 
+// A eutrophic river with a throttled basin, every class given and concentrations that the
+// load vector at MNQ gives back only to rounding.
+TESTValues EutrophicRiver() {
+    TESTValues r;
+    r.BSB = 4.5;
+    r.NH4 = 0.25;
+    r.PH = 7.4;
+    r.ALK = 2.5;
+    r.EUTROPH = "2";
+    r.GUETE = "II-III";
+    r.STRUKTUR = "5";
+    r.LAGE = 1;
+    r.WBP1StrukturO = 4;
+    r.WBP1StrukturU = 2;
+    r.WBP1AufUndAb = 1;
+    r.WBP1Aufwander = 3;
+    r.WBP1ZuflussU = true;
+    r.AE0 = 25.5;
+    r.MNq = 4.5;
+    r.Hq1 = 120;
+    r.BSO = 3;
+    r.HB = 1.25;
+    r.BWSP = 6;
+    r.LEN = 800;
+    r.SOLO = 180.5;
+    r.SOLU = 178;
+    r.Abflussdrosselung = true;
+    r.QD = 30;
+    r.Volumen = 450;
+    r.Salmoniden = true;
+    return r;
+}
+
 // Every component kind, links of all three kinds, scripts, umlauts, a long remark.
 void BuildRichProject(TM3Model& m) {
     TCadShape* root = m.CreateComponent("NET", kRootName, 0, 0);
@@ -387,6 +444,8 @@ void BuildRichProject(TM3Model& m) {
     ElementOf<TOMA>(oma).Set(v);
     ElementOf<TKLG>(klg).Set(75, 2.5, 7.3, 4, 6);
     ElementOf<TCON>(con).TF = 7.5;
+    ElementOf<TEST>(est).Set(EutrophicRiver());
+    ElementOf<TEST>(est).MaxQKUE = 75;
 
     kem->SetParent(rub);
     kem->SetKUE(gauge);
@@ -430,6 +489,12 @@ TEST_F(ProjectFiles, SaveOpenSaveGivesTheSameFile) {
     EXPECT_EQ(opened->Find("RÜB 1")->KUE(), opened->Find("RKB 3"));
     EXPECT_EQ(ElementOf<TKEZ>(opened->Find("SW Weiß")).Q1, 3.75);
     EXPECT_EQ(ElementOf<TRUB>(opened->Find("RÜB 1")).xDI, 0.35);
+    // The raise of a eutrophic water's pH is applied on reading, never stored.
+    const TEST& river = ElementOf<TEST>(opened->Find("Einleitung Neiße"));
+    EXPECT_EQ(river.Values(), EutrophicRiver());
+    EXPECT_EQ(river.Values().PH, 7.4);
+    EXPECT_EQ(river.MaxQKUE, 75);
+    EXPECT_NEAR(river.Background.PH(), 7.9, 1e-9);
     // An overflow takes every clarifier overflow flow.
     EXPECT_EQ(ElementOf<TRU>(opened->Find("RÜ 2")).MaxQKUE, 999999);
     const TAEO& wood = ElementOf<TAEO>(opened->Find("Wald"));

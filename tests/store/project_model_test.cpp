@@ -8,6 +8,7 @@
 #include "store/project_tables.h"
 #include "store/text_encoding.h"
 #include "water/area_list.h"
+#include "water/discharge_point.h"
 #include "water/infiltration.h"
 #include "water/natural_catchment.h"
 
@@ -218,7 +219,21 @@ TEST_F(EmptyProject, CopyAndPasteKeepEveryParameter) {
     TCadShape* tank = model.CreateShape("RUB", "RÜB", 0, 0);
     ElementOf<TRUB>(tank).xDI = 0.4;
     ElementOf<TRUB>(tank).QD = 20;
-    for (TCadShape* s : {wood, list, basin, tank})
+    TCadShape* point = model.CreateShape("EST", "Einleitung", 0, 0);
+    TEST& est = ElementOf<TEST>(point);
+    TESTValues river;
+    river.EUTROPH = "3";
+    river.PH = 7.2;
+    river.WBP1StrukturO = 5;
+    river.MNq = 3.5;
+    river.AE0 = 8;
+    river.QD = 15;
+    river.Volumen = 250;
+    est.Set(river);
+    est.MaxQKUE = 40;
+    est.O2DefizitBUE = 25;
+    est.O2DefizitKUE = 35;
+    for (TCadShape* s : {wood, list, basin, tank, point})
         model.Select(s);
     const auto clip = model.CopySelection();
     model.DeselectAll();
@@ -236,6 +251,14 @@ TEST_F(EmptyProject, CopyAndPasteKeepEveryParameter) {
     EXPECT_EQ(ElementOf<TVBE>(model.FindByName("Becken.1")).Parameters, p);
     EXPECT_EQ(ElementOf<TRUB>(model.FindByName("RÜB.1")).xDI, 0.4);
     EXPECT_EQ(ElementOf<TRUB>(model.FindByName("RÜB.1")).QD, 20);
+    const TEST& estCopy = ElementOf<TEST>(model.FindByName("Einleitung.1"));
+    EXPECT_EQ(estCopy.Values(), est.Values());
+    EXPECT_EQ(estCopy.Values().PH, 7.2);
+    EXPECT_EQ(estCopy.QD, 15);
+    EXPECT_EQ(estCopy.V, 250);
+    EXPECT_EQ(estCopy.MaxQKUE, 40);
+    EXPECT_EQ(estCopy.O2DefizitBUE, 25);
+    EXPECT_EQ(estCopy.O2DefizitKUE, 35);
 }
 
 TEST_F(EmptyProject, PlaceAtCoordinatesMovesSelectedComponentsWithALocation) {
