@@ -30,6 +30,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -106,6 +107,7 @@ const std::string& RainFile() {
 struct CaseResult {
     int elements = 0;
     int years = 0;
+    int scripted = 0; // structures running the tank script
     double seconds = 0.0;
     double elementStepsPerSecond = 0.0;
     long long steps = 0;
@@ -128,7 +130,7 @@ double ResultRowsKiB(const TSimulation& sim) {
 }
 
 // Builds the network and runs it once; fills everything but the case's key.
-bool RunCase(int size, int years, CaseResult& r) {
+bool RunCase(int size, int years, bool scripts, CaseResult& r) {
     const int lastYear = years <= 29 ? 2019 : 2020;
     const int firstYear = lastYear - years + 1;
     const int districts = std::max(1, (size + 5) / 10);
@@ -136,6 +138,7 @@ bool RunCase(int size, int years, CaseResult& r) {
     TCadModel model;
     NetworkBuilder net{model};
     bench::BuildScalableNetwork(net, districts, RainFile());
+    r.scripted = scripts ? bench::AddTankScripts(model) : 0;
     NoOutput output;
     LoopStartProbe probe;
     TSimulation sim(net.Root(), output, &probe);
@@ -154,7 +157,7 @@ bool RunCase(int size, int years, CaseResult& r) {
 
 // Runs the case in a child process, so that its peak memory is its own and not that of the
 // cases before it.
-bool RunCaseApart(int size, int years, CaseResult& r) {
+bool RunCaseApart(int size, int years, bool scripts, CaseResult& r) {
     int channel[2];
     if (::pipe(channel) != 0)
         return false;
@@ -164,7 +167,7 @@ bool RunCaseApart(int size, int years, CaseResult& r) {
     if (child == 0) {
         ::close(channel[0]);
         CaseResult own;
-        const bool ok = RunCase(size, years, own);
+        const bool ok = RunCase(size, years, scripts, own);
         const bool sent = ::write(channel[1], &own, sizeof own) == ssize_t(sizeof own);
         ::_exit(ok && sent ? 0 : 1);
     }
@@ -176,13 +179,13 @@ bool RunCaseApart(int size, int years, CaseResult& r) {
     return received && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_Simulation(benchmark::State& state) {
+void RunSimulation(benchmark::State& state, bool scripts) {
     const int size = int(state.range(0));
     const int years = int(state.range(1));
     RainFile();
     for (auto _ : state) {
         CaseResult r;
-        if (!RunCaseApart(size, years, r)) {
+        if (!RunCaseApart(size, years, scripts, r)) {
             state.SkipWithError("the run did not finish");
             break;
         }
@@ -195,11 +198,28 @@ void BM_Simulation(benchmark::State& state) {
         state.counters["peak_MiB"] = r.peakKiB / 1024.0;
         state.counters["growth_KiB"] = r.growthKiB;
         state.counters["rows_KiB"] = r.rowsKiB;
+        if (scripts)
+            state.counters["scripted"] = r.scripted;
     }
+}
+
+void BM_Simulation(benchmark::State& state) {
+    RunSimulation(state, false);
 }
 BENCHMARK(BM_Simulation)
     ->ArgNames({"elements", "years"})
     ->ArgsProduct({{20, 100, 400}, {10, 30}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// The same network with the ten-line tank script on every overflow and clarifier tank.
+void BM_ScriptedTanks(benchmark::State& state) {
+    RunSimulation(state, true);
+}
+BENCHMARK(BM_ScriptedTanks)
+    ->ArgNames({"elements", "years"})
+    ->Args({100, 10})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
@@ -213,13 +233,14 @@ double Median(std::vector<double> v) {
 // Medians over repetitions, and the memory verdict: the growth while the loop ran, less what the
 // result rows hold, must stay within a margin for every period.
 void PrintSummary() {
-    std::map<std::pair<int, int>, std::vector<CaseResult>> cases;
+    std::map<std::tuple<int, int, int>, std::vector<CaseResult>> cases;
     for (const CaseResult& r : Results())
-        cases[{r.elements, r.years}].push_back(r);
+        cases[{r.elements, r.years, r.scripted}].push_back(r);
     if (cases.empty())
         return;
-    std::printf("\n%8s %5s %5s %10s %14s %10s %9s %11s %9s %5s\n", "elements", "years", "runs",
-                "wall_s", "el_steps/s", "steps", "peak_MiB", "growth_KiB", "rows_KiB", "flat");
+    std::printf("\n%8s %5s %8s %5s %10s %14s %10s %9s %11s %9s %5s\n", "elements", "years",
+                "scripted", "runs", "wall_s", "el_steps/s", "steps", "peak_MiB", "growth_KiB",
+                "rows_KiB", "flat");
     bool allFlat = true;
     for (const auto& [key, runs] : cases) {
         std::vector<double> seconds, rates, growth;
@@ -234,9 +255,28 @@ void PrintSummary() {
         const double g = Median(growth);
         const bool flat = g - rows <= kFlatMarginKiB;
         allFlat = allFlat && flat;
-        std::printf("%8d %5d %5zu %10.2f %14.4g %10lld %9.1f %11.0f %9.0f %5s\n", key.first,
-                    key.second, runs.size(), Median(seconds), Median(rates), runs.front().steps,
-                    peak / 1024.0, g, rows, flat ? "yes" : "NO");
+        const auto [elements, years, scripted] = key;
+        std::printf("%8d %5d %8d %5zu %10.2f %14.4g %10lld %9.1f %11.0f %9.0f %5s\n", elements,
+                    years, scripted, runs.size(), Median(seconds), Median(rates),
+                    runs.front().steps, peak / 1024.0, g, rows, flat ? "yes" : "NO");
+    }
+    // What a tank script adds per scripted structure and step, against the plain case.
+    for (const auto& [key, runs] : cases) {
+        const auto [elements, years, scripted] = key;
+        const auto plain = cases.find({elements, years, 0});
+        if (scripted == 0 || plain == cases.end())
+            continue;
+        auto medianSeconds = [](const std::vector<CaseResult>& rs) {
+            std::vector<double> v;
+            for (const CaseResult& r : rs)
+                v.push_back(r.seconds);
+            return Median(v);
+        };
+        const double extra = medianSeconds(runs) - medianSeconds(plain->second);
+        const double structureSteps = double(scripted) * double(runs.front().steps);
+        std::printf("tank script, %d elements, %d years: %.0f ns per scripted structure-step "
+                    "(%d scripted structures)\n",
+                    elements, years, extra / structureSteps * 1e9, scripted);
     }
     std::printf("memory flat in the period (growth beyond the result rows <= %.0f KiB): %s\n",
                 kFlatMarginKiB, allFlat ? "yes" : "NO");
