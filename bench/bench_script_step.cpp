@@ -31,7 +31,8 @@ struct SteppedTank {
             tank.Script = bench::TankScript();
             tank.ScriptActive = true;
             std::vector<std::string> errors;
-            interpreter.PrepareScript(tank.Script, tank.PreparedScript, errors);
+            prepared = interpreter.PrepareScript(tank.Script, tank.PreparedScript, errors) ==
+                       TbbInterpreter::Preparation::Prepared;
         }
         tank.ResetForRun();
         net.Root()->Element()->ResetForRun();
@@ -58,10 +59,15 @@ struct SteppedTank {
     TbbInterpreter interpreter;
     std::vector<TElement*> order;
     std::array<TFrachten, 48> inflows{};
+    bool prepared = true;
 };
 
 void BM_TankStep(benchmark::State& state) {
     SteppedTank tank(state.range(0) != 0);
+    if (!tank.prepared) {
+        state.SkipWithError("the tank script does not prepare");
+        return;
+    }
     std::size_t i = 0;
     for (auto _ : state)
         tank.Step(i++);

@@ -5,6 +5,10 @@
 // which has no gaps); 30 years are 1991-2020 as measured, whose winter gaps of 1991 and 1992 are
 // simply dry. Years are not repeated or rewritten, so wet and dry steps occur as they fell.
 //
+// A further case runs the 103-element network with a ten-line management script on each of its
+// 20 overflow and clarifier tanks; the summary gives what the script adds per scripted structure
+// and step against the plain case of the same size and period.
+//
 // Every run is made in a child process of its own. Per case it reports the run's wall seconds,
 // element-steps per second (stepping components, gauge and settlement area included, times the
 // run's steps, over the wall seconds), the steps, the peak resident memory of the run's process,
@@ -30,6 +34,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
+#include <time.h>
 #include <tuple>
 #include <unistd.h>
 #include <utility>
@@ -62,6 +67,12 @@ double StatusKiB(const char* key) {
         if (line.compare(0, prefix.size(), prefix) == 0)
             return std::stod(line.substr(prefix.size()));
     return -1.0;
+}
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // Heap bytes in use, KiB.
@@ -109,6 +120,7 @@ struct CaseResult {
     int years = 0;
     int scripted = 0; // structures running the tank script
     double seconds = 0.0;
+    double cpuSeconds = 0.0; // processor time of the run, less disturbed on a shared machine
     double elementStepsPerSecond = 0.0;
     long long steps = 0;
     double peakKiB = 0.0;
@@ -143,9 +155,11 @@ bool RunCase(int size, int years, bool scripts, CaseResult& r) {
     LoopStartProbe probe;
     TSimulation sim(net.Root(), output, &probe);
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuSeconds();
     const TSimulation::Outcome outcome =
         sim.Run(ComposeDateTime(firstYear, 1, 1), 0.0, ComposeDateTime(lastYear + 1, 1, 1), 0.0);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.cpuSeconds = ProcessCpuSeconds() - cpuStart;
     r.elements = int(sim.Elements.size() + sim.Gauges.size());
     r.steps = sim.Steps;
     r.elementStepsPerSecond = double(r.elements) * double(sim.Steps) / r.seconds;
@@ -238,15 +252,16 @@ void PrintSummary() {
         cases[{r.elements, r.years, r.scripted}].push_back(r);
     if (cases.empty())
         return;
-    std::printf("\n%8s %5s %8s %5s %10s %14s %10s %9s %11s %9s %5s\n", "elements", "years",
-                "scripted", "runs", "wall_s", "el_steps/s", "steps", "peak_MiB", "growth_KiB",
-                "rows_KiB", "flat");
+    std::printf("\n%8s %5s %8s %5s %10s %8s %14s %10s %9s %11s %9s %5s\n", "elements", "years",
+                "scripted", "runs", "wall_s", "cpu_s", "el_steps/s", "steps", "peak_MiB",
+                "growth_KiB", "rows_KiB", "flat");
     bool allFlat = true;
     for (const auto& [key, runs] : cases) {
-        std::vector<double> seconds, rates, growth;
+        std::vector<double> seconds, cpu, rates, growth;
         double peak = 0.0, rows = 0.0;
         for (const CaseResult& r : runs) {
             seconds.push_back(r.seconds);
+            cpu.push_back(r.cpuSeconds);
             rates.push_back(r.elementStepsPerSecond);
             growth.push_back(r.growthKiB);
             peak = std::max(peak, r.peakKiB);
@@ -256,9 +271,9 @@ void PrintSummary() {
         const bool flat = g - rows <= kFlatMarginKiB;
         allFlat = allFlat && flat;
         const auto [elements, years, scripted] = key;
-        std::printf("%8d %5d %8d %5zu %10.2f %14.4g %10lld %9.1f %11.0f %9.0f %5s\n", elements,
-                    years, scripted, runs.size(), Median(seconds), Median(rates),
-                    runs.front().steps, peak / 1024.0, g, rows, flat ? "yes" : "NO");
+        std::printf("%8d %5d %8d %5zu %10.2f %8.2f %14.4g %10lld %9.1f %11.0f %9.0f %5s\n",
+                    elements, years, scripted, runs.size(), Median(seconds), Median(cpu),
+                    Median(rates), runs.front().steps, peak / 1024.0, g, rows, flat ? "yes" : "NO");
     }
     // What a tank script adds per scripted structure and step, against the plain case.
     for (const auto& [key, runs] : cases) {
@@ -266,17 +281,21 @@ void PrintSummary() {
         const auto plain = cases.find({elements, years, 0});
         if (scripted == 0 || plain == cases.end())
             continue;
-        auto medianSeconds = [](const std::vector<CaseResult>& rs) {
+        auto median = [](const std::vector<CaseResult>& rs, double CaseResult::*field) {
             std::vector<double> v;
             for (const CaseResult& r : rs)
-                v.push_back(r.seconds);
+                v.push_back(r.*field);
             return Median(v);
         };
-        const double extra = medianSeconds(runs) - medianSeconds(plain->second);
         const double structureSteps = double(scripted) * double(runs.front().steps);
-        std::printf("tank script, %d elements, %d years: %.0f ns per scripted structure-step "
-                    "(%d scripted structures)\n",
-                    elements, years, extra / structureSteps * 1e9, scripted);
+        const double wall =
+            median(runs, &CaseResult::seconds) - median(plain->second, &CaseResult::seconds);
+        const double cpu =
+            median(runs, &CaseResult::cpuSeconds) - median(plain->second, &CaseResult::cpuSeconds);
+        std::printf("tank script, %d elements, %d years, %d scripted structures: %.0f ns (wall), "
+                    "%.0f ns (processor) per scripted structure-step\n",
+                    elements, years, scripted, wall / structureSteps * 1e9,
+                    cpu / structureSteps * 1e9);
     }
     std::printf("memory flat in the period (growth beyond the result rows <= %.0f KiB): %s\n",
                 kFlatMarginKiB, allFlat ? "yes" : "NO");

@@ -93,6 +93,11 @@ TbbInterpreter::ScriptFor(const std::vector<std::string>& prepared) {
     }
     auto [it, created] = scripts_.try_emplace(&prepared);
     CompiledScript& script = it->second;
+    // The lines are compared with those compiled once per binding; in between, in the steps of a
+    // run, nothing but the interpreter changes them.
+    if (!created && script.checked == epoch_)
+        return script;
+    script.checked = epoch_;
     if (created || script.lines != prepared) {
         script.lines = prepared;
         script.compiled.clear();
@@ -252,9 +257,10 @@ const ScriptValue* TbbInterpreter::Execute(PostfixProgram& program) {
             break;
         }
         case PostfixProgram::Step::Operator: {
-            const int operands = OperatorOf(o.op).operands;
-            if (operands == 2 && o.op != ScriptOp::Indexed) {
-                if (!ApplyBinary(o.op, stack_[sp - 2], stack_[sp - 1], settings_))
+            if (o.operands == 2 && o.op != ScriptOp::Indexed) {
+                ScriptValue& left = stack_[sp - 2];
+                if (!ApplyToNumbers(o.op, left, stack_[sp - 1]) &&
+                    !ApplyBinary(o.op, left, stack_[sp - 1], settings_))
                     return nullptr;
                 --sp;
                 break;
@@ -385,6 +391,8 @@ TElement* TbbInterpreter::FindElement(std::string_view name) {
 }
 
 bool TbbInterpreter::StepsAfterRunElement(const TElement* e) {
+    if (e == RunElement)
+        return false;
     if (runIndex_ == -2) {
         const auto it = orderIndex_.find(RunElement);
         runIndex_ = it == orderIndex_.end() ? -1 : it->second;

@@ -68,8 +68,9 @@ public:
     // Runs prepared lines on the element.
     Outcome DoScript(TElement& element, const std::vector<std::string>& prepared);
 
-    // Runs the element's prepared script in a step. The first failure is kept, and no script
-    // runs after it until the next Bind.
+    // Runs the element's prepared script in a step. Its lines are compared with the compiled
+    // ones once after each Bind, PrepareScript or DoScript, not in every step. The first failure
+    // is kept, and no script runs after it until the next Bind.
     void RunScript(TElement& element) override;
     struct Failure {
         TElement* element = nullptr;
@@ -100,6 +101,7 @@ private:
     struct CompiledScript {
         std::vector<std::string> lines;
         std::vector<CompiledLine*> compiled;
+        uint64_t checked = 0; // the epoch in which lines were last compared with the prepared
     };
 
     CompiledScript& ScriptFor(const std::vector<std::string>& prepared);

@@ -134,6 +134,7 @@ PostfixProgram PostfixProgram::Compile(std::string_view s, const FormatSettings&
             if (op) {
                 Operation o{Step::Operator};
                 o.op = op->op;
+                o.operands = uint8_t(op->operands);
                 p.operations.push_back(o);
             }
             ++i;

@@ -70,6 +70,7 @@ public:
         Step step = Step::Number;
         ScriptOp op = ScriptOp::Add;
         ScriptName name = ScriptName::Local;
+        uint8_t operands = 0; // of an operator
         uint32_t index = 0;
         double number = 0.0;
     };

@@ -257,12 +257,18 @@ bool IsElementFunction(ScriptOp op) {
 }
 
 bool EqualsZero(const ScriptValue& value, const FormatSettings& settings, bool& ok) {
+    if (value.kind == ScriptKind::Integer || value.kind == ScriptKind::Float) {
+        ok = true;
+        return value.number == 0.0;
+    }
     double x;
     ok = ScriptNumber(value, settings, x);
     return ok && x == 0.0;
 }
 
 bool ApplyBinary(ScriptOp op, ScriptValue& a, const ScriptValue& b, const FormatSettings& s) {
+    if (ApplyToNumbers(op, a, b))
+        return true;
     double x, y;
     int order;
     switch (op) {

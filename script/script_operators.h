@@ -2,6 +2,7 @@
 
 #include "script/script_value.h"
 
+#include <cmath>
 #include <string_view>
 
 namespace quelmo {
@@ -107,6 +108,63 @@ bool IsElementFunction(ScriptOp op);
 // operand cannot be converted or the result is no finite number.
 bool ApplyBinary(ScriptOp op, ScriptValue& left, const ScriptValue& right,
                  const FormatSettings& settings);
+// The two-operand operators that need no conversion, on two plain numbers (integer or floating):
+// what ApplyBinary gives for them, without its reading of texts. False when an operand is of
+// another kind, the operator is another or the result no finite number; ApplyBinary then
+// decides.
+inline bool ApplyToNumbers(ScriptOp op, ScriptValue& left, const ScriptValue& right) {
+    const bool integers = left.kind == ScriptKind::Integer && right.kind == ScriptKind::Integer;
+    if (!integers && ((left.kind != ScriptKind::Integer && left.kind != ScriptKind::Float) ||
+                      (right.kind != ScriptKind::Integer && right.kind != ScriptKind::Float)))
+        return false;
+    const double x = left.number;
+    const double y = right.number;
+    ScriptKind kind = integers ? ScriptKind::Integer : ScriptKind::Float;
+    double r;
+    switch (op) {
+    case ScriptOp::Add:
+    case ScriptOp::Or:
+        r = x + y;
+        break;
+    case ScriptOp::Subtract:
+        r = x - y;
+        break;
+    case ScriptOp::Multiply:
+    case ScriptOp::And:
+        r = x * y;
+        break;
+    case ScriptOp::Divide:
+        if (y == 0.0) {
+            left.SetNumber(ScriptKind::Integer, 0.0);
+            return true;
+        }
+        r = x / y;
+        kind = ScriptKind::Float;
+        break;
+    case ScriptOp::Less:
+    case ScriptOp::Equal:
+    case ScriptOp::Greater:
+    case ScriptOp::GreaterEqual:
+    case ScriptOp::LessEqual:
+    case ScriptOp::NotEqual: {
+        const bool truth = op == ScriptOp::Less           ? x < y
+                           : op == ScriptOp::Equal        ? x == y
+                           : op == ScriptOp::Greater      ? x > y
+                           : op == ScriptOp::GreaterEqual ? x >= y
+                           : op == ScriptOp::LessEqual    ? x <= y
+                                                          : x != y;
+        left.SetNumber(ScriptKind::Integer, truth ? 1.0 : 0.0);
+        return true;
+    }
+    default:
+        return false;
+    }
+    if (!std::isfinite(r))
+        return false;
+    left.SetNumber(kind, r);
+    return true;
+}
+
 // Applies a one-operand operator or function (not SHOW nor the element functions) in place.
 bool ApplyUnary(ScriptOp op, ScriptValue& value, const FormatSettings& settings);
 // Whether a value equals 0 as a condition does; false in `ok` when it cannot be read as a number.

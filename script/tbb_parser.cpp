@@ -300,6 +300,15 @@ void TbbParser::Fail(std::size_t point, std::string_view message) {
                        std::to_string(place.column) + ": " + std::string(message));
 }
 
+bool TbbParser::Enter() {
+    constexpr int kMaxNesting = 500;
+    if (++nesting_ <= kMaxNesting)
+        return true;
+    SkipBlanks();
+    Fail(pos_, script_text::kUnexpected);
+    return false;
+}
+
 void TbbParser::SkipBlanks() {
     while (pos_ < text_.size() && text_[pos_] == ' ')
         ++pos_;
@@ -360,7 +369,11 @@ void TbbParser::SetTarget(int line, int target) {
 }
 
 void TbbParser::Statement() {
-    if (failed_)
+    struct Leave {
+        int& nesting;
+        ~Leave() { --nesting; }
+    } leave{nesting_};
+    if (!Enter() || failed_)
         return;
     std::size_t start;
     const std::string word = Word(start);
@@ -582,6 +595,12 @@ void TbbParser::ExpressionStatement() {
 }
 
 void TbbParser::Expression() {
+    struct Leave {
+        int& nesting;
+        ~Leave() { --nesting; }
+    } leave{nesting_};
+    if (!Enter())
+        return;
     SimpleExpression();
     if (failed_)
         return;
@@ -762,6 +781,7 @@ bool TbbParser::Prepare(const std::vector<std::string>& source, std::vector<std:
     labels_ = &labels;
     failed_ = false;
     pos_ = 0;
+    nesting_ = 0;
     Normalise(source);
     if (text_.find_first_not_of(' ') == std::string::npos)
         return true;
@@ -1030,9 +1050,10 @@ std::optional<std::string> TbbParser::Translate(std::string_view infix) {
             // now, and its answer stands in the expression as a text.
             std::size_t close;
             const auto args = SplitArguments(work, i, close);
-            const std::string answer = owner_.ElementFunction(token, args[0], args[1], args[2]);
-            work.replace(start, std::min(close + 1, work.size()) - start,
-                         "(" + Quoted(answer) + ")");
+            std::string replacement = "(";
+            replacement += Quoted(owner_.ElementFunction(token, args[0], args[1], args[2]));
+            replacement += ')';
+            work.replace(start, std::min(close + 1, work.size()) - start, replacement);
             i = start;
             continue;
         }

@@ -53,6 +53,9 @@ private:
 
     void Normalise(const std::vector<std::string>& source);
     void Fail(std::size_t point, std::string_view message);
+    // Enters one more level of nesting; false (and an error) when that is deeper than any script
+    // needs, so that a pathological text cannot exhaust the stack.
+    bool Enter();
 
     void Statement();
     void Block();
@@ -90,6 +93,7 @@ private:
     std::string text_;
     std::vector<SourcePlace> places_;
     std::size_t pos_ = 0;
+    int nesting_ = 0; // statements and expressions being parsed inside each other
     bool failed_ = false;
     bool inComment_ = false;
     std::vector<std::string>* lines_ = nullptr;

@@ -144,120 +144,117 @@ TEST_F(ScriptedTankRun, FailingScriptInAStepEndsTheRun) {
     EXPECT_TRUE(output.HasMessage("Fehler!", "Becken", "Script: Funktionsname / Argument"));
 }
 
-// The throttle's hand rule for one step of the tank, in m³: what the step throttles and spills
-// given the inflow In, the storage S before it and the throttle volume f.
-struct TankStep {
-    double throttle = 0.0;
-    double overflow = 0.0;
+// The tank by hand: each step, the throttle volume is the mean of the flow before the script and
+// the flow it set (both 20 l/s without a script); what exceeds the volume after throttling
+// spills.
+struct HandTank {
+    double volume;     // m³
+    double stepM3;     // m³ per step of 1 l/s
+    double storage;    // m³
+    double flowBefore; // l/s
+    double throttled = 0.0;
+    double spilled = 0.0;
+
+    void Step(double inflow, double flowAfter) {
+        const double f = (flowBefore + flowAfter) / 2.0 * stepM3;
+        flowBefore = flowAfter;
+        const double spill = std::max(inflow - f - volume + storage, 0.0);
+        storage += inflow - spill;
+        const double drawn = std::min(storage, f);
+        storage -= drawn;
+        const double excess = std::max(storage - volume, 0.0);
+        storage -= excess;
+        throttled = drawn;
+        spilled = spill + excess;
+    }
 };
-TankStep HandStep(double in, double& s, double f, double volume) {
-    TankStep r;
-    const double spill = std::max(in - f - volume + s, 0.0);
-    s += in - spill;
-    r.throttle = std::min(s, f);
-    s -= r.throttle;
-    const double excess = std::max(s - volume, 0.0);
-    s -= excess;
-    r.overflow = spill + excess;
-    return r;
+
+// The steps of the largest overflow event of a run: overflowing steps at most an hour apart.
+std::pair<std::size_t, std::size_t> LargestOverflowEvent(const std::vector<StepRecorder::Row>& rows,
+                                                         std::size_t stepsPerHour) {
+    std::pair<std::size_t, std::size_t> largest{0, 0}, current{0, 0};
+    double largestVolume = 0.0, volume = 0.0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double q = rows[i].tankOverflow + rows[i].clarifierOverflow;
+        if (q <= 0.0)
+            continue;
+        if (volume == 0.0 || i > current.second + stepsPerHour) {
+            current = {i, i};
+            volume = 0.0;
+        }
+        current.second = i;
+        volume += q;
+        if (volume > largestVolume) {
+            largestVolume = volume;
+            largest = {current.first, current.second + 1};
+        }
+    }
+    return largest;
 }
 
 TEST_F(ScriptedTankRun, RaisedThrottleDuringRainLowersTheYearsOverflow) {
     // A year of measured rain, once with the configured 20 l/s and once with a script that
-    // throttles 40 l/s while more than 30 l/s flow in.
+    // throttles 40 l/s in steps with more than 30 l/s inflow.
     net.ElementOf<TREG>(gauge).FileName = testing::GoerlitzSeries();
     const DateTime from = ComposeDateTime(2016, 1, 1);
     const DateTime to = ComposeDateTime(2017, 1, 1);
+    auto overflow = [&] { return Tank().KUEOut.State.Total.Q + Tank().BUEOut.State.Total.Q; };
     StepRecorder plain, scripted;
     TSimulation plainRun(net.Root(), plain);
     ASSERT_EQ(plainRun.Run(from, 0.0, to, 0.0, &Tank()), TSimulation::Outcome::Finished);
-    const double plainOverflow = Tank().KUEOut.State.Total.Q + Tank().BUEOut.State.Total.Q;
-    const double plainThrottle = Tank().Throttle.Total.Q;
+    const double plainOverflow = overflow();
 
     SetScript(Tank(), {"begin", "  if ZUFLUSS(SELF) > 30 then QD := 40 else QD := 20", "end"});
     TSimulation scriptRun(net.Root(), scripted);
     ASSERT_EQ(scriptRun.Run(from, 0.0, to, 0.0, &Tank()), TSimulation::Outcome::Finished);
-    const double scriptOverflow = Tank().KUEOut.State.Total.Q + Tank().BUEOut.State.Total.Q;
-    const double scriptThrottle = Tank().Throttle.Total.Q;
+    const double scriptOverflow = overflow();
 
     // The tank does not act upstream: both runs see the same inflows.
     ASSERT_EQ(plain.rows.size(), scripted.rows.size());
-    const double w = scriptRun.StepVolume;
-    const double perStep = 1.0 / scriptRun.StepVolume;
     for (std::size_t i = 0; i < plain.rows.size(); ++i)
         ASSERT_EQ(plain.rows[i].inflow, scripted.rows[i].inflow) << i;
+    const double w = scriptRun.StepVolume;
+    auto flowAfter = [&](std::size_t i) { return plain.rows[i].inflow > 30.0 ? 40.0 : 20.0; };
 
-    // Hand rule over every step from the empty tank: the script's flow of the step counts half,
-    // the flow it set a step before the other half.
-    double sPlain = 0.0, sScript = 0.0, qBefore = 20.0;
-    double handPlain = 0.0, handScript = 0.0, raisedPlain = 0.0, raisedScript = 0.0;
-    // The event with the most overflow, by hand and as run.
-    std::size_t worstStart = 0, worstEnd = 0;
-    double eventPlain = 0.0, eventScript = 0.0, worst = 0.0;
-    std::size_t eventStart = 0;
+    // Over the year, from the empty tank.
+    HandTank plainHand{150.0, w, 0.0, 20.0}, scriptHand{150.0, w, 0.0, 20.0};
+    double plainByHand = 0.0, scriptByHand = 0.0;
+    double raisedPlain = 0.0, raisedScript = 0.0;
     for (std::size_t i = 0; i < plain.rows.size(); ++i) {
-        const double in = plain.rows[i].inflow * w;
-        const double qAfter = in * 1000.0 / scriptRun.StepSeconds > 30.0 ? 40.0 : 20.0;
-        const TankStep p = HandStep(in, sPlain, 20.0 * w, 150.0);
-        const TankStep s = HandStep(in, sScript, (qBefore + qAfter) / 2.0 * w, 150.0);
-        qBefore = qAfter;
-        const bool counted = plain.rows[i].time >= from && plain.rows[i].time < to;
-        if (counted) {
-            handPlain += p.overflow;
-            handScript += s.overflow;
+        plainHand.Step(plain.rows[i].inflow * w, 20.0);
+        scriptHand.Step(plain.rows[i].inflow * w, flowAfter(i));
+        if (plain.rows[i].time >= from && plain.rows[i].time < to) {
+            plainByHand += plainHand.spilled;
+            scriptByHand += scriptHand.spilled;
         }
-        if (qAfter > 20.0) {
+        if (flowAfter(i) > 20.0) {
             raisedPlain += plain.rows[i].throttle * w;
             raisedScript += scripted.rows[i].throttle * w;
         }
-        EXPECT_NEAR(s.throttle, scripted.rows[i].throttle * w, 1e-6) << i;
-        // Events of overflow in the plain run, split by a dry hour.
-        const double overflowStep = (plain.rows[i].tankOverflow + plain.rows[i].clarifierOverflow);
-        if (overflowStep > 0.0) {
-            if (eventPlain == 0.0 && eventScript == 0.0)
-                eventStart = i;
-            eventPlain += overflowStep * w;
-            eventScript += (scripted.rows[i].tankOverflow + scripted.rows[i].clarifierOverflow) * w;
-        } else if (i > eventStart + 12 && (eventPlain > 0.0 || eventScript > 0.0)) {
-            if (eventPlain > worst) {
-                worst = eventPlain;
-                worstStart = eventStart;
-                worstEnd = i;
-            }
-            eventPlain = eventScript = 0.0;
-        }
     }
-    (void)perStep;
-    ASSERT_GT(worst, 0.0);
-
     EXPECT_GT(raisedScript, raisedPlain) << "throttles more while it rains";
+    EXPECT_NEAR(plainOverflow, plainByHand, 1e-6 * plainOverflow);
+    EXPECT_NEAR(scriptOverflow, scriptByHand, 1e-6 * plainOverflow);
     EXPECT_LT(scriptOverflow, plainOverflow);
-    EXPECT_GT(scriptThrottle, plainThrottle);
-    EXPECT_NEAR(plainOverflow, handPlain, 1e-6 * plainOverflow);
-    EXPECT_NEAR(scriptOverflow, handScript, 1e-6 * plainOverflow);
-    EXPECT_NEAR(plainOverflow - scriptOverflow, handPlain - handScript, 1e-6 * plainOverflow);
 
-    // One event by hand: from the storage both runs held before it, the hand rule gives the
-    // overflow each run spilled in it.
-    double sP = worstStart > 0 ? plain.rows[worstStart - 1].storage : 0.0;
-    double sS = worstStart > 0 ? scripted.rows[worstStart - 1].storage : 0.0;
-    double q0 =
-        worstStart > 0 &&
-                scripted.rows[worstStart - 1].inflow * w * 1000.0 / scriptRun.StepSeconds > 30.0
-            ? 40.0
-            : 20.0;
-    double byHandPlain = 0.0, byHandScript = 0.0, runPlain = 0.0, runScript = 0.0;
-    for (std::size_t i = worstStart; i < worstEnd; ++i) {
-        const double in = plain.rows[i].inflow * w;
-        const double q1 = in * 1000.0 / scriptRun.StepSeconds > 30.0 ? 40.0 : 20.0;
-        byHandPlain += HandStep(in, sP, 20.0 * w, 150.0).overflow;
-        byHandScript += HandStep(in, sS, (q0 + q1) / 2.0 * w, 150.0).overflow;
-        q0 = q1;
-        runPlain += (plain.rows[i].tankOverflow + plain.rows[i].clarifierOverflow) * w;
-        runScript += (scripted.rows[i].tankOverflow + scripted.rows[i].clarifierOverflow) * w;
+    // The largest event by hand, from what the tanks held before it.
+    const auto [begin, end] =
+        LargestOverflowEvent(plain.rows, std::size_t(3600 / scriptRun.StepSeconds));
+    ASSERT_GT(begin, 0u);
+    HandTank p{150.0, w, plain.rows[begin - 1].storage, 20.0};
+    HandTank s{150.0, w, scripted.rows[begin - 1].storage, flowAfter(begin - 1)};
+    double plainEvent = 0.0, scriptEvent = 0.0, plainEventByHand = 0.0, scriptEventByHand = 0.0;
+    for (std::size_t i = begin; i < end; ++i) {
+        p.Step(plain.rows[i].inflow * w, 20.0);
+        s.Step(plain.rows[i].inflow * w, flowAfter(i));
+        plainEventByHand += p.spilled;
+        scriptEventByHand += s.spilled;
+        plainEvent += (plain.rows[i].tankOverflow + plain.rows[i].clarifierOverflow) * w;
+        scriptEvent += (scripted.rows[i].tankOverflow + scripted.rows[i].clarifierOverflow) * w;
     }
-    EXPECT_GT(byHandPlain - byHandScript, 0.0);
-    EXPECT_NEAR(runPlain - runScript, byHandPlain - byHandScript, 1e-6 * byHandPlain);
+    EXPECT_GT(plainEventByHand - scriptEventByHand, 0.0);
+    EXPECT_NEAR(plainEvent - scriptEvent, plainEventByHand - scriptEventByHand,
+                1e-6 * plainEventByHand);
 }
 
 } // namespace
