@@ -186,9 +186,11 @@ template <class F> bool WithText(ScriptValue& v, const FormatSettings& s, F&& ch
 
 bool DatePart(ScriptOp op, ScriptValue& v, const FormatSettings& s) {
     DateTime t;
-    if (!ScriptDateTime(v, s, t) || !std::isfinite(t) || std::fabs(t) > 3.0e6)
+    if (!ScriptDateTime(v, s, t) || !(t > kFirstDateTime && t < kLastDateTime))
         return false;
     const DateTimeParts p = DecodeDateTime(t);
+    if (!IsValidDate(p.year, p.month, p.day))
+        return false;
     const int64_t day = EncodeDate(p.year, p.month, p.day);
     double part = 0.0;
     switch (op) {

@@ -15,7 +15,10 @@ std::string ScriptText(const ScriptValue& value, const FormatSettings& settings)
     case ScriptKind::Text:
         return value.text;
     case ScriptKind::DateTime:
-        return DateTimeToStr(value.number, settings);
+        // Outside the years 1 to 9999 there is no calendar date to write.
+        if (value.number > kFirstDateTime && value.number < kLastDateTime)
+            return DateTimeToStr(value.number, settings);
+        return FormatGeneral(value.number, settings);
     }
     return {};
 }

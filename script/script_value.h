@@ -38,6 +38,10 @@ struct ScriptValue {
     }
 };
 
+// The date-times that have a calendar date: from 1 Jan 0001 to 31 Dec 9999 (exclusive bounds).
+inline constexpr double kFirstDateTime = -693594.0;
+inline constexpr double kLastDateTime = 2958466.0;
+
 // The text form: numbers in the locale's shortest form, date-times as date and time of day.
 std::string ScriptText(const ScriptValue& value, const FormatSettings& settings);
 // The value as a number; a text is read in the locale's number format and false is returned
