@@ -208,6 +208,7 @@ void RunSimulation(benchmark::State& state, bool scripts) {
         Results().push_back(r);
         state.counters["elements"] = r.elements;
         state.counters["steps"] = double(r.steps);
+        state.counters["cpu_s"] = r.cpuSeconds;
         state.counters["el_steps/s"] = r.elementStepsPerSecond;
         state.counters["peak_MiB"] = r.peakKiB / 1024.0;
         state.counters["growth_KiB"] = r.growthKiB;
