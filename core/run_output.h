@@ -8,6 +8,7 @@ namespace quelmo {
 
 class TElement;
 struct TEreignis;
+struct TSystemSums;
 
 // Where a run writes its rows. The result tables implement it; tests record the calls.
 class RunOutput {
@@ -36,6 +37,9 @@ public:
     virtual void StructureEvent(const TElement&, int /*eventNumber*/, const TEreignis&) {}
     virtual void YearRows(const TElement&, std::string_view /*label*/) {}
     virtual void TotalRows(const TElement&, double /*yearFactor*/) {}
+    // The whole-system rows at the end of a run, from the run's system sums; pavedArea is the
+    // paved area of the combined and storm catchments (ha).
+    virtual void SystemRows(const TSystemSums&, double /*pavedArea*/, double /*yearFactor*/) {}
 };
 
 // The window's view of a running simulation: once per simulated day, and the final message.
