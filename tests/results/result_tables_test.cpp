@@ -1,7 +1,7 @@
+#include "../core/run_fixture.h"
 #include "core/simulation.h"
 #include "results/result_tables.h"
 #include "schematic/network_builder.h"
-#include "../core/run_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@ namespace {
 class RunIntoTables : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("quelmo_tables_" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() /
+              ("quelmo_tables_" + std::to_string(::getpid()));
         gauge = net.Add("REG", "Regenschreiber");
         TCadShape* c = net.Add("KER", "RW");
         c->SetKUE(gauge);
