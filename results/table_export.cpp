@@ -138,10 +138,12 @@ bool WriteWorkbook(std::span<TDataTable* const> tables, std::span<const std::str
         error = WorkbookFailure(file, "die Arbeitsmappe lässt sich nicht anlegen");
         return false;
     }
+    // Every cell in the built-in text format "@".
+    constexpr uint8_t kTextFormat = 49;
     lxw_format* text = workbook_add_format(book);
-    format_set_num_format(text, "@");
+    format_set_num_format_index(text, kTextFormat);
     lxw_format* header = workbook_add_format(book);
-    format_set_num_format(header, "@");
+    format_set_num_format_index(header, kTextFormat);
     format_set_bold(header);
     format_set_bg_color(header, LXW_COLOR_YELLOW);
 
