@@ -14,6 +14,7 @@
 namespace quelmo {
 
 class TCadShape;
+class TAEO;
 class TElement;
 class TKEZ;
 class TREG;
@@ -87,6 +88,7 @@ private:
     int64_t lastRecordedMs_ = 0; // clock of the year's latest recorded step
     // Elements[i] as a catchment, or null: the end of each step tells them apart without a call.
     std::vector<TKEZ*> catchmentAt_;
+    std::vector<TAEO*> naturalCatchments_;
     bool startContentTaken_ = false;
     bool endContentTaken_ = false;
     Content startContent_;
