@@ -11,6 +11,7 @@
 #include "core/treatment_plant.h"
 #include "results/result_tables.h"
 #include "schematic/shape.h"
+#include "water/natural_catchment.h"
 
 #include <cmath>
 #include <string>
@@ -155,6 +156,13 @@ void MeasureRow(TDataModule2& t, const TOMA& m) {
                                           e.CSB * 100.0, e.PHQ, e.Alk});
 }
 
+// Storage constants in days: the soil's as "KG", the reservoir's as "KD".
+void NaturalCatchmentRows(TDataModule2& t, const TAEO& n) {
+    TDataModule2::AppendRow(t.CDSBilAEO, {n.Name(), 0.0, n.kB, n.kD, 0.0});
+    for (const THRU& u : n.Units)
+        TDataModule2::AppendRow(t.CDSBilHRU, {n.Name(), u.Bezeichnung, u.AE, u.CN});
+}
+
 // --- Period rows
 
 void CatchmentBalanceRow(TDataModule2& t, const TKEZ& c, std::string_view label,
@@ -240,6 +248,8 @@ void WriteDescriptionRows(TDataModule2& t, const TElement& e) {
         PlantRow(t, static_cast<const TKLG&>(e));
     else if (k == ElementKind::Measure)
         MeasureRow(t, static_cast<const TOMA&>(e));
+    else if (k == ElementKind::NaturalCatchment)
+        NaturalCatchmentRows(t, static_cast<const TAEO&>(e));
 }
 
 void WriteStructureEventRow(TDataModule2& t, const TElement& e, int eventNumber,

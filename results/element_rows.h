@@ -13,7 +13,7 @@ struct TEreignis;
 struct TSystemSums;
 
 // The rows the elements of a run write into the result tables. Discharge points write theirs
-// with the river model; natural catchments with theirs.
+// with the river model.
 
 // The description rows after preparation: topology, structures, areas, inputs, scripts.
 void WriteDescriptionRows(TDataModule2& tables, const TElement& element);

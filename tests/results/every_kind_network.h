@@ -95,6 +95,10 @@ public:
         net.ElementOf<TCON>(connector).SetFlowTime(10.0);
         net.ElementOf<TKLG>(plant).Set(100.0, 2.0, 7.2, 1.0, 10.0);
         net.ElementOf<TOMA>(measure).Set(TankConnectorPlantMeasure());
+        auto& aeo = net.ElementOf<TAEO>(forest);
+        aeo.SetParameters(2.0, 5.0);
+        aeo.AddUnit("Laubwald", 12.0, 60.0);
+        aeo.AddUnit("Wiese", 3.5, 70.0);
         // An inactive script: listed with the scripts, never checked or run.
         TElement& b = *tank->Element();
         b.Script = {"BEGIN", "  QD := 10", "END"};

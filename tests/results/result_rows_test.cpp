@@ -66,8 +66,8 @@ TEST_F(EveryKindRun, EveryTableHoldsTheRowsTheNetworkImplies) {
         TDataTable& table;
         int rows;
     };
-    // Discharge points and natural catchments write their own tables with their models; the
-    // detailed recolonisation table is filled by hand only.
+    // Discharge points write their own tables with the river model; the detailed
+    // recolonisation table is filled by hand only.
     TDataModule2& t = *tables;
     const Expected expected[] = {
         {t.CDSReport, reportRows},
@@ -102,8 +102,8 @@ TEST_F(EveryKindRun, EveryTableHoldsTheRowsTheNetworkImplies) {
         {t.CDSWBP, 0},
         {t.CDSWBP1, 0},
         {t.CDSAnimation, int(sim.Steps)},
-        {t.CDSBilHRU, 0},
-        {t.CDSBilAEO, 0},
+        {t.CDSBilHRU, 2},
+        {t.CDSBilAEO, 1},
     };
     ASSERT_EQ(std::size(expected), std::size_t(TDataModule2::kTableCount));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -373,6 +373,16 @@ TEST_F(EveryKindRun, DescriptionRowsShowLinksAndInputs) {
     EXPECT_DOUBLE_EQ(plant.Number("BSB"), 10.0);
     EXPECT_DOUBLE_EQ(plant.Number("AFS"), 15.0);
     EXPECT_DOUBLE_EQ(plant.Number("CSB"), 70.0);
+
+    const RowView aeo = OnlyRow(t.CDSBilAEO, {{"Element", "Wald"}});
+    EXPECT_EQ(aeo.Number("KC"), 0.0);
+    EXPECT_EQ(aeo.Number("KG"), 2.0);
+    EXPECT_EQ(aeo.Number("KD"), 5.0);
+    EXPECT_EQ(aeo.Number("KK"), 0.0);
+    const RowView unit = OnlyRow(t.CDSBilHRU, {{"Bezeichnung", "Wiese"}});
+    EXPECT_EQ(unit.Text("Element"), "Wald");
+    EXPECT_EQ(unit.Number("AE"), 3.5);
+    EXPECT_EQ(unit.Number("CN"), 70.0);
 
     const RowView script = OnlyRow(t.CDSScripts, {{"Element", "Becken"}});
     EXPECT_EQ(script.Text("Script"), "BEGIN\r\n  QD := 10\r\nEND");
