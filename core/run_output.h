@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 
+#include <span>
 #include <string_view>
 
 namespace quelmo {
@@ -40,6 +41,13 @@ public:
     // The whole-system rows at the end of a run, from the run's system sums; pavedArea is the
     // paved area of the combined and storm catchments (ha).
     virtual void SystemRows(const TSystemSums&, double /*pavedArea*/, double /*yearFactor*/) {}
+    // "CDSESTEreignisse": the receiving-water event a discharge point is done with;
+    // eventNumber is the number of system events recorded so far.
+    virtual void ReceivingWaterEvent(const TElement& /*dischargePoint*/, int /*eventNumber*/) {}
+    // The evaluation of the discharge points against the river's requirements at the end of a
+    // completed run, in element order.
+    virtual void EvaluateDischargePoints(std::span<TElement* const> /*points*/,
+                                         DateTime /*balanceStart*/, DateTime /*balanceEnd*/) {}
 };
 
 // The window's view of a running simulation: once per simulated day, and the final message.

@@ -1,6 +1,9 @@
 #include "results/result_tables.h"
 
+#include "results/discharge_point_rows.h"
 #include "results/element_rows.h"
+#include "results/run_evaluation.h"
+#include "water/discharge_point.h"
 
 #include <string>
 #include <vector>
@@ -104,7 +107,11 @@ void DefineOverflowBalance(TDataTable& t, bool withType) {
         .Float("E0");
 }
 
-// A text cut to at most width characters (UTF-8 code points).
+const TEST* AsDischargePoint(const TElement& e) {
+    return e.Kind() == ElementKind::DischargePoint ? static_cast<const TEST*>(&e) : nullptr;
+}
+} // namespace
+
 std::string_view CutToWidth(std::string_view text, int width) {
     int chars = 0;
     for (std::size_t i = 0; i < text.size(); ++i)
@@ -112,7 +119,6 @@ std::string_view CutToWidth(std::string_view text, int width) {
             return text.substr(0, i);
     return text;
 }
-} // namespace
 
 TDataModule2::TDataModule2() {
     DefineTables();
@@ -397,20 +403,34 @@ void TDataModule2::Animation(DateTime time, double q, double p1, double p2, doub
                                TableValue(p3), TableValue(p4), TableValue(p5)});
 }
 
+// Discharge points write their rows with the river model; the rows every element writes come
+// first.
 void TDataModule2::SystemDescription(const TElement& element) {
     WriteDescriptionRows(*this, element);
+    if (const TEST* p = AsDischargePoint(element))
+        WriteDischargePointDescription(*this, *p);
 }
 
 void TDataModule2::StructureEvent(const TElement& element, int eventNumber,
                                   const TEreignis& event) {
-    WriteStructureEventRow(*this, element, eventNumber, event);
+    if (const TEST* p = AsDischargePoint(element))
+        WriteDischargePointEvent(*this, *p, eventNumber, event);
+    else
+        WriteStructureEventRow(*this, element, eventNumber, event);
 }
 
 void TDataModule2::YearRows(const TElement& element, std::string_view label) {
-    WritePeriodRows(*this, element, label, &TState::Year, 1.0);
+    if (const TEST* p = AsDischargePoint(element))
+        WriteDischargePointYear(*this, *p, label);
+    else
+        WritePeriodRows(*this, element, label, &TState::Year, 1.0);
 }
 
 void TDataModule2::TotalRows(const TElement& element, double yearFactor) {
+    if (const TEST* p = AsDischargePoint(element)) {
+        WriteDischargePointTotals(*this, *p, yearFactor);
+        return;
+    }
     WritePeriodRows(*this, element, kTotalLabel, &TState::Total, 1.0);
     WritePeriodRows(*this, element, kElementMeanLabel, &TState::Total, yearFactor);
 }
@@ -418,6 +438,17 @@ void TDataModule2::TotalRows(const TElement& element, double yearFactor) {
 void TDataModule2::SystemRows(const TSystemSums& sums, double pavedArea, double yearFactor) {
     WriteSystemRows(*this, sums, pavedArea, kTotalLabel, kSystemTotalName, 1.0);
     WriteSystemRows(*this, sums, pavedArea, kSystemMeanLabel, kSystemMeanName, yearFactor);
+}
+
+void TDataModule2::ReceivingWaterEvent(const TElement& dischargePoint, int eventNumber) {
+    if (const TEST* p = AsDischargePoint(dischargePoint); p && p->RiverEvent)
+        WriteReceivingWaterEvent(*this, *p, eventNumber);
+}
+
+void TDataModule2::EvaluateDischargePoints(std::span<TElement* const> points, DateTime balanceStart,
+                                           DateTime balanceEnd) {
+    if (Evaluation)
+        Evaluation->EvaluateRun(*this, points, balanceStart, balanceEnd);
 }
 
 } // namespace quelmo

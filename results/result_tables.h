@@ -9,6 +9,8 @@
 
 namespace quelmo {
 
+class RunEvaluation;
+
 // The result tables of the last run, in the fixed order in which they are saved, loaded and
 // listed. A run empties them and writes its rows through the RunOutput interface; the result
 // views read them, and a saved result set fills them again.
@@ -55,6 +57,9 @@ public:
     TDataTable CDSBilHRU{"CDSBilHRU"};
     TDataTable CDSBilAEO{"CDSBilAEO"};
 
+    // Evaluates the discharge points at the end of a completed run; null: no evaluation.
+    RunEvaluation* Evaluation = nullptr;
+
     // The tables in module order.
     std::array<TDataTable*, kTableCount> Tables();
     // The table of that name (compared without regard to case), or nullptr.
@@ -82,9 +87,16 @@ public:
     void YearRows(const TElement& element, std::string_view label) override;
     void TotalRows(const TElement& element, double yearFactor) override;
     void SystemRows(const TSystemSums& sums, double pavedArea, double yearFactor) override;
+    void ReceivingWaterEvent(const TElement& dischargePoint, int eventNumber) override;
+    void EvaluateDischargePoints(std::span<TElement* const> points, DateTime balanceStart,
+                                 DateTime balanceEnd) override;
 
 private:
     void DefineTables();
 };
+
+// The text cut to at most width characters (UTF-8 code points), as a String column of that
+// width takes it.
+std::string_view CutToWidth(std::string_view text, int width);
 
 } // namespace quelmo

@@ -1,6 +1,8 @@
 #include "every_kind_network.h"
 #include "table_rows.h"
 
+#include "water/receiving_water_assessment.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,6 +30,7 @@ protected:
     static void SetUpTestSuite() {
         network = std::make_unique<EveryKindNetwork>("quelmo_rows_");
         tables = std::make_unique<TDataModule2>();
+        tables->Evaluation = &assessment;
         ASSERT_EQ(network->Run(*tables), TSimulation::Outcome::Finished);
     }
     static void TearDownTestSuite() {
@@ -37,9 +40,11 @@ protected:
 
     static std::unique_ptr<EveryKindNetwork> network;
     static std::unique_ptr<TDataModule2> tables;
+    static TReceivingWaterAssessment assessment;
 };
 std::unique_ptr<EveryKindNetwork> EveryKindRun::network;
 std::unique_ptr<TDataModule2> EveryKindRun::tables;
+TReceivingWaterAssessment EveryKindRun::assessment;
 
 void ExpectNear(double actual, double expected, const char* what) {
     EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
@@ -57,38 +62,48 @@ TEST_F(EveryKindRun, EveryTableHoldsTheRowsTheNetworkImplies) {
             ++endAtRoot;
     // A row per year, the whole period and the mean per year; two whole-system rows.
     const int periods = kYears + 2;
-    const int catchments = 3, overflowStructures = 3, measures = 1, plants = 1, gauges = 1;
-    const int structures = overflowStructures + measures + 1; // and the discharge point
-    // Start rows, the volume balance, the blank row and the animation object.
-    const int reportRows = 3 + 21 + 2;
+    const int catchments = 3, overflowStructures = 3, measures = 1, plants = 1, gauges = 1,
+              points = 1;
+    const int structures = overflowStructures + measures + points;
+    // The storms lie months apart, and each reaches the discharge point: one river event each.
+    const int riverEvents = events * points;
+    // The evaluation after the run writes a flow row and the O2, NH3 and AFS rows per point,
+    // and a report row for each requirement not met.
+    TDataModule2& t = *tables;
+    int violations = int(RowsWhere(t.CDSHDAbfluss, {{"OKS", "*"}}).size());
+    for (const RowView& row : AllRows(t.CDSHDAuswertung))
+        violations += !row.Value("OK").Boolean();
+    EXPECT_EQ(RowsWhere(t.CDSReport, {{"S3", "Anforderungen verletzt"}}).size(),
+              std::size_t(violations));
+    // Start rows, the volume balance, a blank row before the evaluation and its violations, the
+    // blank row and the animation object.
+    const int reportRows = 3 + 21 + 1 + violations + 2;
 
     struct Expected {
         TDataTable& table;
         int rows;
     };
-    // Discharge points write their own tables with the river model; the detailed
-    // recolonisation table is filled by hand only.
-    TDataModule2& t = *tables;
+    // The detailed recolonisation table is filled by hand only.
     const Expected expected[] = {
         {t.CDSReport, reportRows},
         {t.CDSEreignisse, events},
         {t.CDSBilSystem, elements},
         {t.CDSBilBauwerke, structures},
         {t.CDSBilFlaechen, catchments},
-        {t.CDSEreignisseGewaesser, 0},
-        {t.CDSESTEreignisse, 0},
+        {t.CDSEreignisseGewaesser, events * points},
+        {t.CDSESTEreignisse, riverEvents},
         {t.CDSEreignisseBauwerke, events * (overflowStructures + measures)},
-        {t.CDSFrachtenGewaesser, 0},
+        {t.CDSFrachtenGewaesser, periods * points},
         {t.CDSFrachtenBauwerke, periods * (overflowStructures + measures)},
         {t.CDSSumKEZ, periods * catchments + 2},
         {t.CDSSumA128, periods * overflowStructures + 2},
         {t.CDSSumOMA, periods * measures + 2},
         {t.CDSSUMKLG, periods * plants + 2},
-        {t.CDSSumEST, 0},
+        {t.CDSSumEST, points},
         {t.CDSSumREG, periods * gauges},
         {t.CDSFehler, endAtRoot},
-        {t.CDSHDAuswertung, 0},
-        {t.CDSHDAbfluss, 0},
+        {t.CDSHDAuswertung, 3 * points},
+        {t.CDSHDAbfluss, points},
         {t.CDSScripts, 1},
         {t.CDSKEZTW, catchments},
         {t.CDSKEZC, catchments},
@@ -96,11 +111,11 @@ TEST_F(EveryKindRun, EveryTableHoldsTheRowsTheNetworkImplies) {
         {t.CDSKLGETA, plants},
         {t.CDSOMAETA, measures},
         {t.CDSREG1, gauges},
-        {t.CDSESTHydaulik, 0},
-        {t.CDSESTHydrologie, 0},
-        {t.cdsEstGuete, 0},
+        {t.CDSESTHydaulik, points},
+        {t.CDSESTHydrologie, points},
+        {t.cdsEstGuete, points},
         {t.CDSWBP, 0},
-        {t.CDSWBP1, 0},
+        {t.CDSWBP1, points},
         {t.CDSAnimation, int(sim.Steps)},
         {t.CDSBilHRU, 2},
         {t.CDSBilAEO, 1},
@@ -111,9 +126,11 @@ TEST_F(EveryKindRun, EveryTableHoldsTheRowsTheNetworkImplies) {
         EXPECT_EQ(expected[i].table.RecordCount(), expected[i].rows) << expected[i].table.Name();
     }
     for (const TElement* e : sim.Elements)
-        if (e->Kind() != ElementKind::SettlementArea && e->Shape()->Parent() == network->net.Root())
+        if (e->Kind() != ElementKind::SettlementArea &&
+            e->Shape()->Parent() == network->net.Root()) {
             EXPECT_EQ(OnlyRow(t.CDSFehler, {{"S2", e->Name()}}).Text("S3"),
                       "Nachfolger undefiniert");
+        }
 }
 
 // Tables with period rows, the column that names the element and the columns that are sums.
@@ -140,6 +157,9 @@ TEST_F(EveryKindRun, YearRowsAddUpToTheWholePeriodAndMeanRowsDivideIt) {
          "Name",
          {"Q", "BSB", "NH4", "AFS", "CSB", "T", "Q_KUE", "BSB_KUE", "T_KUE", "Q_BUE", "CSB_BUE",
           "T_BUE", "Q_ges", "NH4_ges", "AFS_ges", "T_ges"}},
+        {&TDataModule2::CDSFrachtenGewaesser,
+         "Name",
+         {"Q", "BSB", "NH4", "AFS", "CSB", "T", "Q_ges", "BSB_ges", "NH4_ges", "AFS_ges", "T_ges"}},
     };
     for (const PeriodTable& p : periodTables) {
         TDataTable& table = (*tables).*p.table;

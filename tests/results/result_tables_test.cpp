@@ -175,8 +175,9 @@ TEST(ResultTableColumns, ColumnsHaveTheirTypeWidthAndFormat) {
         const FieldDef& f = t->Schema().Field(i);
         EXPECT_EQ(f.name, c.field); // same case as well
         EXPECT_EQ(f.kind, c.kind);
-        if (c.kind == FieldKind::String)
+        if (c.kind == FieldKind::String) {
             EXPECT_EQ(f.size, c.width);
+        }
         EXPECT_EQ(f.displayFormat, c.format);
     }
 }

@@ -97,8 +97,9 @@ pugi::xml_document Parse(const std::map<std::string, std::string>& zip, const st
     pugi::xml_document doc;
     const auto entry = zip.find(name);
     EXPECT_NE(entry, zip.end()) << name;
-    if (entry != zip.end())
+    if (entry != zip.end()) {
         EXPECT_TRUE(doc.load_string(entry->second.c_str())) << name;
+    }
     return doc;
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/date_time.h"
+
+#include <string>
+#include <string_view>
+
+namespace quelmo {
+
+class TDataModule2;
+class TEST;
+struct TEreignis;
+
+// The text cut to at most width characters, as a String column of that width takes it.
+std::string FitText(std::string_view text, int width);
+
+// The rows a discharge point writes into the result tables during and after a run.
+void WriteDischargePointDescription(TDataModule2& tables, const TEST& point);
+void WriteDischargePointEvent(TDataModule2& tables, const TEST& point, int eventNumber,
+                              const TEreignis& event);
+void WriteReceivingWaterEvent(TDataModule2& tables, const TEST& point, int eventNumber);
+void WriteDischargePointYear(TDataModule2& tables, const TEST& point, std::string_view label);
+// yearFactor: length of the balance period in years of 365 days (1/365 for none).
+void WriteDischargePointTotals(TDataModule2& tables, const TEST& point, double yearFactor);
+
+} // namespace quelmo
