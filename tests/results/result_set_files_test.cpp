@@ -205,8 +205,8 @@ const BrokenSet kBrokenSets[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ResultSets, BrokenSets, ::testing::ValuesIn(kBrokenSets),
-                         [](const ::testing::TestParamInfo<BrokenSet>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<BrokenSet>& param) {
+                             return std::string(param.param.name);
                          });
 
 TEST_F(SavedSet, AnOlderFileWithOtherColumnsLoadsByName) {
