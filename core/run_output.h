@@ -9,6 +9,7 @@ namespace quelmo {
 
 class TElement;
 struct TEreignis;
+struct TSystemSums;
 
 // Where a run writes its rows. The result tables implement it; tests record the calls.
 class RunOutput {
@@ -37,6 +38,9 @@ public:
     virtual void StructureEvent(const TElement&, int /*eventNumber*/, const TEreignis&) {}
     virtual void YearRows(const TElement&, std::string_view /*label*/) {}
     virtual void TotalRows(const TElement&, double /*yearFactor*/) {}
+    // The whole-system rows at the end of a run, from the run's system sums; pavedArea is the
+    // paved area of the combined and storm catchments (ha).
+    virtual void SystemRows(const TSystemSums&, double /*pavedArea*/, double /*yearFactor*/) {}
     // "CDSESTEreignisse": the receiving-water event a discharge point is done with;
     // eventNumber is the number of system events recorded so far.
     virtual void ReceivingWaterEvent(const TElement& /*dischargePoint*/, int /*eventNumber*/) {}

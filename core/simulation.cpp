@@ -565,7 +565,7 @@ void TSimulation::CloseYear() {
             std::to_string(DecodeDateTime(FromMilliseconds(lastRecordedMs_)).year);
         for (TElement* e : Elements) {
             out_.YearRows(*e, label);
-            e->State.Year.AccumulateInto(SystemAccumulators[std::size_t(e->Kind())].Total);
+            SystemAccumulators.AddYear(*e);
         }
         for (TREG* g : Gauges)
             out_.YearRows(*g, label);
@@ -647,6 +647,7 @@ void TSimulation::Finish() {
         out_.TotalRows(*e, yearFactor);
     for (TREG* g : Gauges)
         out_.TotalRows(*g, yearFactor);
+    out_.SystemRows(SystemAccumulators, PavedArea, yearFactor);
     ExternalTransfer = 0.0;
     for (TElement* e : Elements)
         if (HasOverflowOutputs(e->Kind())) {

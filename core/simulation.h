@@ -5,8 +5,8 @@
 #include "core/network.h"
 #include "core/run_context.h"
 #include "core/state.h"
+#include "core/system_sums.h"
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,8 +28,6 @@ class TbbInterpreter;
 class TSimulation : public RunContext {
 public:
     enum class Outcome { Finished, InvalidPeriod, ChecksFailed, Aborted, ScriptFailed };
-
-    static constexpr int kSystemAccumulators = 16;
 
     TSimulation(TCadShape* root, RunOutput& output, RunObserver* observer = nullptr);
     ~TSimulation();
@@ -55,7 +53,7 @@ public:
     double RestStorage = 0.0;      // m³, change of rain water held in the system over the period
     std::vector<TElement*> Elements;
     std::vector<TREG*> Gauges;
-    std::array<TState, kSystemAccumulators> SystemAccumulators{};
+    TSystemSums SystemAccumulators; // the whole-system sums of the result rows
     std::vector<TEreignis> Events;
 
     // Gross rain (m³) on the connected paved area over the balance period.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 #include "core/text_utils.h"
@@ -111,21 +112,19 @@ void TableValue::SetText(std::string_view text) {
     std::memcpy(buffer, &length, sizeof length);
     if (length > 0)
         std::memcpy(buffer + sizeof length, text.data(), length);
-    payload_.text = buffer;
-    tag_ = Tag::String;
+    // Heap addresses of the processes this runs in use at most 48 bits.
+    if ((reinterpret_cast<uintptr_t>(buffer) & ~kPayloadMask) != 0) {
+        delete[] buffer;
+        throw std::bad_alloc();
+    }
+    bits_ = Boxed(kTextTag, reinterpret_cast<uintptr_t>(buffer));
 }
 
 TableValue::TableValue(const TableValue& other) {
-    if (other.tag_ == Tag::String) {
+    if (other.IsString())
         SetText(other.String());
-    } else {
-        tag_ = other.tag_;
-        payload_ = other.payload_;
-    }
-}
-
-TableValue::TableValue(TableValue&& other) noexcept : tag_(other.tag_), payload_(other.payload_) {
-    other.tag_ = Tag::Null;
+    else
+        bits_ = other.bits_;
 }
 
 TableValue& TableValue::operator=(const TableValue& other) {
@@ -137,41 +136,30 @@ TableValue& TableValue::operator=(const TableValue& other) {
 TableValue& TableValue::operator=(TableValue&& other) noexcept {
     if (this != &other) {
         Release();
-        tag_ = other.tag_;
-        payload_ = other.payload_;
-        other.tag_ = Tag::Null;
+        bits_ = other.bits_;
+        other.bits_ = kNullBits;
     }
     return *this;
 }
 
 void TableValue::Release() noexcept {
-    if (tag_ == Tag::String)
-        delete[] payload_.text;
-    tag_ = Tag::Null;
+    if (IsString())
+        delete[] Text();
+    bits_ = kNullBits;
 }
 
 std::string_view TableValue::String() const {
     size_t length = 0;
-    std::memcpy(&length, payload_.text, sizeof length);
-    return {payload_.text + sizeof length, length};
+    std::memcpy(&length, Text(), sizeof length);
+    return {Text() + sizeof length, length};
 }
 
 bool TableValue::operator==(const TableValue& other) const {
-    if (tag_ != other.tag_)
-        return false;
-    switch (tag_) {
-    case Tag::Null:
-        return true;
-    case Tag::String:
-        return String() == other.String();
-    case Tag::Integer:
-        return Integer() == other.Integer();
-    case Tag::Float:
-        return Float() == other.Float();
-    case Tag::Boolean:
-        return Boolean() == other.Boolean();
-    }
-    return false;
+    if (IsFloat())
+        return other.IsFloat() && Float() == other.Float();
+    if (IsString())
+        return other.IsString() && String() == other.String();
+    return bits_ == other.bits_;
 }
 
 std::string FormatFloatShortest(double value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,51 +12,60 @@
 namespace quelmo {
 
 // A typed, nullable cell value. Dates and date-times are day counts held as Float; memos and
-// strings are UTF-8 text; nested rows are not values (the record holds them). Sixteen bytes,
-// text on the heap, since result tables hold millions of cells.
+// strings are UTF-8 text; nested rows are not values (the record holds them). Eight bytes, since
+// result tables hold millions of cells: a number is its own bits, and the other kinds live in
+// the negative quiet-NaN space that no stored number uses (a NaN is kept as the one positive
+// quiet NaN); text is on the heap.
 class TableValue {
 public:
     TableValue() noexcept {}
     TableValue(const char* text) : TableValue(std::string_view(text)) {}
     TableValue(const std::string& text) : TableValue(std::string_view(text)) {}
     TableValue(std::string_view text);
-    TableValue(int32_t number) noexcept : tag_(Tag::Integer) { payload_.integer = number; }
-    TableValue(double number) noexcept : tag_(Tag::Float) { payload_.number = number; }
-    TableValue(bool flag) noexcept : tag_(Tag::Boolean) { payload_.flag = flag; }
+    TableValue(int32_t number) noexcept : bits_(Boxed(kIntegerTag, uint32_t(number))) {}
+    TableValue(double number) noexcept : bits_(NumberBits(number)) {}
+    TableValue(bool flag) noexcept : bits_(Boxed(kBooleanTag, flag ? 1 : 0)) {}
     TableValue(const TableValue& other);
-    TableValue(TableValue&& other) noexcept;
+    TableValue(TableValue&& other) noexcept : bits_(other.bits_) { other.bits_ = kNullBits; }
     TableValue& operator=(const TableValue& other);
     TableValue& operator=(TableValue&& other) noexcept;
     ~TableValue() { Release(); }
 
-    bool IsNull() const { return tag_ == Tag::Null; }
-    bool IsString() const { return tag_ == Tag::String; }
-    bool IsInteger() const { return tag_ == Tag::Integer; }
-    bool IsFloat() const { return tag_ == Tag::Float; }
-    bool IsBoolean() const { return tag_ == Tag::Boolean; }
+    bool IsNull() const { return bits_ == kNullBits; }
+    bool IsString() const { return Tag() == kTextTag; }
+    bool IsInteger() const { return Tag() == kIntegerTag; }
+    bool IsFloat() const { return Tag() < kNullTag || Tag() > kTextTag; }
+    bool IsBoolean() const { return Tag() == kBooleanTag; }
 
     // Unchecked access; the caller knows the alternative from the field kind.
     std::string_view String() const;
-    int32_t Integer() const { return payload_.integer; }
-    double Float() const { return payload_.number; }
-    bool Boolean() const { return payload_.flag; }
+    int32_t Integer() const { return int32_t(uint32_t(bits_)); }
+    double Float() const { return std::bit_cast<double>(bits_); }
+    bool Boolean() const { return (bits_ & 1) != 0; }
 
     // Same alternative and value (doubles compare with ==).
     bool operator==(const TableValue& other) const;
 
 private:
-    enum class Tag : unsigned char { Null, String, Integer, Float, Boolean };
-    union Payload {
-        char* text; // size_t length, then the bytes
-        int32_t integer;
-        double number;
-        bool flag;
-    };
+    static constexpr int kTagShift = 48;
+    static constexpr uint64_t kPayloadMask = (uint64_t(1) << kTagShift) - 1;
+    static constexpr uint64_t kNullTag = 0xFFF9, kIntegerTag = 0xFFFA, kBooleanTag = 0xFFFB,
+                              kTextTag = 0xFFFC;
+    static constexpr uint64_t kNullBits = kNullTag << kTagShift;
+
+    static constexpr uint64_t Boxed(uint64_t tag, uint64_t payload) {
+        return tag << kTagShift | (payload & kPayloadMask);
+    }
+    static uint64_t NumberBits(double number) noexcept {
+        return number != number ? uint64_t(0x7FF8000000000000) : std::bit_cast<uint64_t>(number);
+    }
+    uint64_t Tag() const { return bits_ >> kTagShift; }
+    // size_t length, then the bytes.
+    const char* Text() const { return reinterpret_cast<const char*>(bits_ & kPayloadMask); }
     void SetText(std::string_view text);
     void Release() noexcept;
 
-    Tag tag_ = Tag::Null;
-    Payload payload_{};
+    uint64_t bits_ = kNullBits;
 };
 
 // Converts a value to the form a field stores (Integer fields hold int32_t, Float, Date and

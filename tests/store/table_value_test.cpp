@@ -1,6 +1,8 @@
 #include "store/table_value.h"
 
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,60 @@ FieldDef Field(FieldKind kind, int size = 0) {
     f.kind = kind;
     f.size = size;
     return f;
+}
+
+// Every number keeps its bits (a NaN stays a NaN) and never reads as another kind; the other
+// kinds keep their values through copies and moves.
+TEST(TableValue, EveryKindKeepsItsValueInEightBytes) {
+    static_assert(sizeof(TableValue) == 8);
+    const double numbers[] = {0.0,
+                              -0.0,
+                              1.5,
+                              -1e300,
+                              std::numeric_limits<double>::denorm_min(),
+                              std::numeric_limits<double>::max(),
+                              std::numeric_limits<double>::lowest(),
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()};
+    for (const double x : numbers) {
+        SCOPED_TRACE(x);
+        const TableValue v(x);
+        EXPECT_TRUE(v.IsFloat());
+        EXPECT_FALSE(v.IsNull() || v.IsString() || v.IsInteger() || v.IsBoolean());
+        EXPECT_EQ(std::bit_cast<uint64_t>(TableValue(v).Float()), std::bit_cast<uint64_t>(x));
+    }
+    // NaNs of any sign and payload, including those whose bits look like another kind.
+    for (const uint64_t bits :
+         {uint64_t(0x7FF8000000000000), uint64_t(0xFFF8000000000000), uint64_t(0xFFF9000000000000),
+          uint64_t(0xFFFC123456789ABC), uint64_t(0x7FF0000000000001)}) {
+        const TableValue v(std::bit_cast<double>(bits));
+        EXPECT_TRUE(v.IsFloat()) << std::hex << bits;
+        EXPECT_TRUE(std::isnan(v.Float())) << std::hex << bits;
+    }
+
+    const TableValue values[] = {TableValue(),
+                                 TableValue(int32_t(-2147483647 - 1)),
+                                 TableValue(int32_t(2147483647)),
+                                 TableValue(true),
+                                 TableValue(false),
+                                 TableValue(""),
+                                 TableValue("Überlauf")};
+    for (const TableValue& v : values) {
+        TableValue copy(v);
+        EXPECT_TRUE(copy == v);
+        TableValue moved(std::move(copy));
+        EXPECT_TRUE(moved == v);
+        EXPECT_TRUE(copy.IsNull());
+        EXPECT_FALSE(v.IsFloat() && !v.IsNull());
+    }
+    EXPECT_EQ(values[1].Integer(), -2147483647 - 1);
+    EXPECT_EQ(values[2].Integer(), 2147483647);
+    EXPECT_TRUE(values[3].Boolean());
+    EXPECT_FALSE(values[4].Boolean());
+    EXPECT_EQ(values[5].String(), "");
+    EXPECT_EQ(values[6].String(), "Überlauf");
+    EXPECT_FALSE(TableValue(int32_t(1)) == TableValue(true));
+    EXPECT_FALSE(TableValue(0.0) == TableValue());
 }
 
 TEST(CoerceToField, ConvertsToTheStoredForm) {
