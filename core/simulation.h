@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quelmo {
@@ -20,6 +21,9 @@ class TKEZ;
 class TREG;
 class RunOutput;
 class RunObserver;
+
+// The report row that opens the volume balance; the balance runs to the end of the report.
+inline constexpr std::string_view kBalanceTitle = "Volumenbilanz befestigte Flächen";
 
 // One long-term simulation over a balance period: preparation, pre-run checks, the time loop
 // with events and year ends, and the closing totals and volume balance.

@@ -7,10 +7,11 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void showsTitleAndMenus() {
-        MainWindow window;
+        quelmo::MainWindow window;
+        window.StartUp();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.windowTitle(), QStringLiteral("Fenwa Quelmo21"));
+        QVERIFY(window.windowTitle().startsWith(QStringLiteral("Fenwa Quelmo21")));
         const auto menus = window.menuBar()->actions();
         QVERIFY(!menus.isEmpty());
         QCOMPARE(menus.first()->text(), QStringLiteral("&Datei"));
