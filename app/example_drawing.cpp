@@ -40,11 +40,12 @@ void BuildExampleDrawing(Project& project, const std::string& rainFile) {
         const char* name;
         double x, y;
     };
+    // The world origin with its marker stays free, below left of the drawing.
     static constexpr Place kPlaces[] = {
-        {"Regenschreiber Görlitz", -260, 150}, {"Altstadt", 0, 340},
-        {"Nordviertel", 0, 220},               {"Ortsteil Süd", 0, 90},
-        {"Gewerbegebiet", 0, -40},             {"RÜB Mühlgraben", 200, 280},
-        {"RKB Gewerbe", 200, -40},             {"Kläranlage", 430, 170},
+        {"Regenschreiber Görlitz", 60, 250}, {"Altstadt", 320, 440},
+        {"Nordviertel", 320, 320},           {"Ortsteil Süd", 320, 190},
+        {"Gewerbegebiet", 320, 60},          {"RÜB Mühlgraben", 520, 380},
+        {"RKB Gewerbe", 520, 60},            {"Kläranlage", 750, 270},
     };
     for (const Place& place : kPlaces) {
         TCadShape* shape = drawing.FindByName(place.name);
@@ -55,7 +56,7 @@ void BuildExampleDrawing(Project& project, const std::string& rainFile) {
         shape->SetDirection(3);
     }
     if (TCadShape* heading =
-            project.CreateComponent("TEX", "Überschrift", -260, 470)) {
+            project.CreateComponent("TEX", "Überschrift", 60, 570)) {
         heading->Val = "Entwässerung Musterstadt – Langzeitsimulation mit der Regenreihe Görlitz";
         heading->Font.SetSize(12);
         heading->Font.Style = fsBold;

@@ -257,7 +257,9 @@ void MainWindow::CreateLayout() {
     navigator_->setFixedHeight(96);
 
     auto* right = new QWidget;
-    right->setFixedWidth(230);
+    // Wider than the classic 230 pixels, so the result lists show every symbol and value whole
+    // in today's fonts.
+    right->setFixedWidth(280);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(2, 2, 2, 2);
     rightLayout->setSpacing(3);
@@ -689,24 +691,31 @@ void MainWindow::CreateStatusBar() {
     static constexpr const char* kCaptions[kStatusPanels] = {
         "Maus", "MausXY", "Element", "X1", "", "Y1", "", "X2", "",
         "Y2", "",       "Zoom",    "zoomfaktor", "Anzahl", "Count", "Änd.", ""};
-    // Wide enough for the longest value each panel shows, so no value is cut.
+    // Wide enough for the values each panel shows, so no value is cut; the element name takes
+    // what is left and is shortened with an ellipsis only when it must be.
     static constexpr const char* kWidest[kStatusPanels] = {
-        nullptr, "-00000,000000 / -00000,000000", "geschlossenes Siedlungsgebiet",
-        nullptr, "-00000,000000", nullptr, "-00000,000000", nullptr, "-00000,000000",
-        nullptr, "-00000,000000", nullptr, "000,000000", nullptr, "0000 / 0000",
-        nullptr, "00000"};
+        nullptr, "-0000,000000 / -0000,000000", "geschlossenes Siedlungsgebiet",
+        nullptr, "-0000,000000", nullptr, "-0000,000000", nullptr, "-0000,000000",
+        nullptr, "-0000,000000", nullptr, "00,000000", nullptr, "000 / 000",
+        nullptr, "0000"};
+    statusBar()->setSizeGripEnabled(false);
     for (int i = 0; i < kStatusPanels; ++i) {
         auto* label = new QLabel(QString::fromUtf8(kCaptions[i]));
         label->setObjectName(QStringLiteral("status%1").arg(i));
+        int stretch = 0;
         if (kWidest[i]) {
-            label->setFrameShape(QFrame::StyledPanel);
+            label->setFrameShape(QFrame::Panel);
             label->setFrameShadow(QFrame::Sunken);
             label->setMinimumWidth(label->fontMetrics().horizontalAdvance(
                                        QString::fromUtf8(kWidest[i])) + 8);
             label->setAlignment(i == 2 ? Qt::AlignLeft | Qt::AlignVCenter
                                        : Qt::AlignRight | Qt::AlignVCenter);
         }
-        statusBar()->addWidget(label);
+        if (i == 2) {
+            label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 12);
+            stretch = 1;
+        }
+        statusBar()->addWidget(label, stretch);
         status_[std::size_t(i)] = label;
     }
 }
@@ -1356,7 +1365,11 @@ void MainWindow::UpdateStatus(QPoint p) {
     TCadShape* hit = surface_->ShapeAtPoint(p);
     if (hit && current_ && hit == current_->Drawing().Root())
         hit = nullptr;
-    set(2, hit ? Text(hit->Name) : QString::fromUtf8(messages::kRootName));
+    const QString element = hit ? Text(hit->Name) : QString::fromUtf8(messages::kRootName);
+    QLabel* elementPanel = status_[2];
+    elementPanel->setToolTip(element);
+    set(2, elementPanel->fontMetrics().elidedText(element, Qt::ElideRight,
+                                                  std::max(20, elementPanel->width() - 8)));
     if (!hit) {
         for (int i : {4, 6, 8, 10})
             set(i, Fixed(0));

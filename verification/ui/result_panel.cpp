@@ -5,6 +5,7 @@
 #include "core/settlement_area.h"
 #include "schematic/shape.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
@@ -55,10 +56,14 @@ ResultPanel::ResultPanel(QWidget* parent) : QWidget(parent) {
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setAlternatingRowColors(true);
+        // The same columns in every list: the longest symbol, the longest value, the unit.
+        const QFontMetrics fm(list->font());
         list->header()->setStretchLastSection(false);
         list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-        list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-        list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+        list->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+        list->header()->setSectionResizeMode(2, QHeaderView::Fixed);
+        list->setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("-1.000.000,00")) + 10);
+        list->setColumnWidth(2, fm.horizontalAdvance(QStringLiteral("kg/(ha*a)")) + 10);
         caption->hide();
         list->hide();
         lists->addWidget(caption);
