@@ -42,10 +42,14 @@ void BuildExampleDrawing(Project& project, const std::string& rainFile) {
     };
     // The world origin with its marker stays free, below left of the drawing.
     static constexpr Place kPlaces[] = {
-        {"Regenschreiber Görlitz", 60, 250}, {"Altstadt", 320, 440},
-        {"Nordviertel", 320, 320},           {"Ortsteil Süd", 320, 190},
-        {"Gewerbegebiet", 320, 60},          {"RÜB Mühlgraben", 520, 380},
-        {"RKB Gewerbe", 520, 60},            {"Kläranlage", 750, 270},
+        {"Regenschreiber Görlitz", 60, 250},
+        {"Altstadt", 320, 440},
+        {"Nordviertel", 320, 320},
+        {"Ortsteil Süd", 320, 190},
+        {"Gewerbegebiet", 320, 60},
+        {"RÜB Mühlgraben", 520, 380},
+        {"RKB Gewerbe", 520, 60},
+        {"Kläranlage", 750, 270},
     };
     for (const Place& place : kPlaces) {
         TCadShape* shape = drawing.FindByName(place.name);
@@ -55,8 +59,7 @@ void BuildExampleDrawing(Project& project, const std::string& rainFile) {
         shape->PlaceAt(place.x, place.y);
         shape->SetDirection(3);
     }
-    if (TCadShape* heading =
-            project.CreateComponent("TEX", "Überschrift", 60, 570)) {
+    if (TCadShape* heading = project.CreateComponent("TEX", "Überschrift", 60, 570)) {
         heading->Val = "Entwässerung Musterstadt – Langzeitsimulation mit der Regenreihe Görlitz";
         heading->Font.SetSize(12);
         heading->Font.Style = fsBold;

@@ -12,9 +12,9 @@ void ShowSplash(QWidget* parent) {
     QMessageBox box(parent);
     box.setWindowTitle(QString::fromUtf8(quelmo::MainWindow::productTitle()));
     box.setText(QString::fromUtf8("<b>Fenwa Quelmo21</b>"));
-    box.setInformativeText(QString::fromUtf8(
-        "Planung und Nachweis von Misch- und Regenwassereinleitungen:\n"
-        "Schmutzfrachtberechnung, Langzeitsimulation und Gewässerbetrachtung."));
+    box.setInformativeText(
+        QString::fromUtf8("Planung und Nachweis von Misch- und Regenwassereinleitungen:\n"
+                          "Schmutzfrachtberechnung, Langzeitsimulation und Gewässerbetrachtung."));
     box.addButton(QString::fromUtf8("&Start"), QMessageBox::AcceptRole);
     box.exec();
 }

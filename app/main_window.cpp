@@ -293,13 +293,12 @@ void MainWindow::CreateLayout() {
         else
             ShowSurfaceMenu(elementList_->mapToGlobal(p));
     });
-    connect(elementList_->lineEdit(), &QWidget::customContextMenuRequested, this,
-            [this](QPoint p) {
-                if (currentShape_)
-                    ShowObjectMenu(elementList_->lineEdit()->mapToGlobal(p));
-                else
-                    ShowSurfaceMenu(elementList_->lineEdit()->mapToGlobal(p));
-            });
+    connect(elementList_->lineEdit(), &QWidget::customContextMenuRequested, this, [this](QPoint p) {
+        if (currentShape_)
+            ShowObjectMenu(elementList_->lineEdit()->mapToGlobal(p));
+        else
+            ShowSurfaceMenu(elementList_->lineEdit()->mapToGlobal(p));
+    });
 }
 
 // ---- actions, menus, toolbars
@@ -459,8 +458,8 @@ void MainWindow::CreateActions() {
                 UpdateNavigator();
                 UpdateStatus(lastSurfacePoint_);
             });
-    connect(add("actionHideUnconnected", "Komponenten ohne &Verbindung"), &QAction::triggered,
-            this, hide(&TCadModel::HideUnconnected));
+    connect(add("actionHideUnconnected", "Komponenten ohne &Verbindung"), &QAction::triggered, this,
+            hide(&TCadModel::HideUnconnected));
     connect(add("actionHideSelection", "&Markierte Komponenten"), &QAction::triggered, this,
             hide(&TCadModel::HideSelectionWithUpstream));
     connect(add("actionShowAll", "&Versteckte einblenden"), &QAction::triggered, this,
@@ -511,8 +510,11 @@ void MainWindow::CreateActions() {
     tools_ = new QActionGroup(this);
     tools_->setExclusive(true);
     static constexpr std::pair<const char*, const char*> kSelectionTools[] = {
-        {"SelSin", "Einzelauswahl"}, {"SelCrs", "Schnitt-Auswahl"}, {"SelWin", "Fenster-Auswahl"},
-        {"Pan", "verschieben"},      {"Zoom", "zoomen"}};
+        {"SelSin", "Einzelauswahl"},
+        {"SelCrs", "Schnitt-Auswahl"},
+        {"SelWin", "Fenster-Auswahl"},
+        {"Pan", "verschieben"},
+        {"Zoom", "zoomen"}};
     for (const auto& [name, hint] : kSelectionTools) {
         QAction* a = AddAction(QStringLiteral("tool") + QString::fromUtf8(name),
                                QString::fromUtf8(hint), QString::fromUtf8(name));
@@ -522,8 +524,7 @@ void MainWindow::CreateActions() {
     Command("toolSelSin")->setChecked(true);
     for (const KindButton& kind : kKinds) {
         const QString code = QString::fromUtf8(kind.code);
-        QAction* a = AddAction(QStringLiteral("tool") + code,
-                               QString::fromUtf8(kind.hint), code);
+        QAction* a = AddAction(QStringLiteral("tool") + code, QString::fromUtf8(kind.hint), code);
         a->setToolTip(QString::fromUtf8(kind.hint));
         a->setData(code);
         if (code == QLatin1String("NET")) {
@@ -541,15 +542,15 @@ void MainWindow::CreateMenus() {
     QMenuBar* bar = menuBar();
     QMenu* file = bar->addMenu(QString::fromUtf8("&Datei"));
     file->setToolTip(QString::fromUtf8("Datei-Operationen"));
-    for (const char* name : {"actionNew", "actionOpen", "actionExample", "actionClose",
-                             "actionSave", "actionSaveAs"})
+    for (const char* name :
+         {"actionNew", "actionOpen", "actionExample", "actionClose", "actionSave", "actionSaveAs"})
         file->addAction(Command(QString::fromUtf8(name)));
     file->addSeparator();
     file->addAction(Command("actionPrint"));
     QMenu* exportMenu = file->addMenu(QString::fromUtf8("&Export"));
-    for (const char* name : {"actionExportCsvClipboard", "actionExportExcel",
-                             "actionExportMetafileClipboard", "actionExportBitmapClipboard",
-                             "actionExportFile"})
+    for (const char* name :
+         {"actionExportCsvClipboard", "actionExportExcel", "actionExportMetafileClipboard",
+          "actionExportBitmapClipboard", "actionExportFile"})
         exportMenu->addAction(Command(QString::fromUtf8(name)));
     file->addSeparator();
     file->addAction(Command("actionExit"));
@@ -562,8 +563,8 @@ void MainWindow::CreateMenus() {
     for (const char* name : {"actionCut", "actionCopy", "actionPaste"})
         edit->addAction(Command(QString::fromUtf8(name)));
     edit->addSeparator();
-    for (const char* name : {"actionEdit", "actionDelete", "actionRename", "actionGraphics",
-                             "actionCoordinates"})
+    for (const char* name :
+         {"actionEdit", "actionDelete", "actionRename", "actionGraphics", "actionCoordinates"})
         edit->addAction(Command(QString::fromUtf8(name)));
     edit->addSeparator();
     edit->addAction(Command("actionSelectAll"));
@@ -572,8 +573,8 @@ void MainWindow::CreateMenus() {
 
     QMenu* view = bar->addMenu(QString::fromUtf8("&Ansicht"));
     view->setToolTip(QString::fromUtf8("Optionen zur Zeichenfläche"));
-    for (const char* name : {"actionShowParent", "actionShowKUE", "actionShowBUE",
-                             "actionShowGEW", "actionShowREG", "actionShowGrid"})
+    for (const char* name : {"actionShowParent", "actionShowKUE", "actionShowBUE", "actionShowGEW",
+                             "actionShowREG", "actionShowGrid"})
         view->addAction(Command(QString::fromUtf8(name)));
     view->addSeparator();
     QMenu* zoom = view->addMenu(QString::fromUtf8("&Zoom"));
@@ -619,8 +620,8 @@ void MainWindow::CreateMenus() {
     }
 
     QMenu* extra = bar->addMenu(QString::fromUtf8("&Zusätzlich"));
-    for (const char* name : {"actionPrintWindow", "actionRegio", "actionCalculator",
-                             "actionRainEditor"})
+    for (const char* name :
+         {"actionPrintWindow", "actionRegio", "actionCalculator", "actionRainEditor"})
         extra->addAction(Command(QString::fromUtf8(name)));
 
     QMenu* customer = bar->addMenu(QString::fromUtf8("Kunde"));
@@ -648,9 +649,9 @@ void MainWindow::CreateToolBars() {
         mainBar_->addAction(Command(QString::fromUtf8(name)));
     QAction* zoomAll = AddAction(QStringLiteral("toolZoomAll"), QString::fromUtf8("alles zoomen"),
                                  QStringLiteral("ZoomAll"));
-    QAction* zoomSel = AddAction(QStringLiteral("toolZoomSelected"),
-                                 QString::fromUtf8("markierte zoomen"),
-                                 QStringLiteral("ZoomSelected"));
+    QAction* zoomSel =
+        AddAction(QStringLiteral("toolZoomSelected"), QString::fromUtf8("markierte zoomen"),
+                  QStringLiteral("ZoomSelected"));
     connect(zoomAll, &QAction::triggered, Command("actionZoomAll"), &QAction::trigger);
     connect(zoomSel, &QAction::triggered, Command("actionZoomSelected"), &QAction::trigger);
     mainBar_->addAction(zoomAll);
@@ -663,10 +664,10 @@ void MainWindow::CreateToolBars() {
     mainBar_->addSeparator();
     QAction* address = AddAction(QStringLiteral("toolAddress"), QString::fromUtf8("Adresse"),
                                  QStringLiteral("Address"));
-    QAction* calculator = AddAction(QStringLiteral("toolCalculator"),
-                                    QString::fromUtf8("Rechner"), QStringLiteral("Calculator"));
-    QAction* info = AddAction(QStringLiteral("toolInfo"), QString::fromUtf8("Hilfe"),
-                              QStringLiteral("Help"));
+    QAction* calculator = AddAction(QStringLiteral("toolCalculator"), QString::fromUtf8("Rechner"),
+                                    QStringLiteral("Calculator"));
+    QAction* info =
+        AddAction(QStringLiteral("toolInfo"), QString::fromUtf8("Hilfe"), QStringLiteral("Help"));
     calculator->setEnabled(false);
     connect(address, &QAction::triggered, this, &MainWindow::AddressCommand);
     connect(info, &QAction::triggered, this, &MainWindow::InfoCommand);
@@ -689,15 +690,27 @@ void MainWindow::CreateToolBars() {
 
 void MainWindow::CreateStatusBar() {
     static constexpr const char* kCaptions[kStatusPanels] = {
-        "Maus", "MausXY", "Element", "X1", "", "Y1", "", "X2", "",
-        "Y2", "",       "Zoom",    "zoomfaktor", "Anzahl", "Count", "Änd.", ""};
+        "Maus", "MausXY", "Element", "X1",         "",       "Y1",    "",     "X2", "",
+        "Y2",   "",       "Zoom",    "zoomfaktor", "Anzahl", "Count", "Änd.", ""};
     // Wide enough for the values each panel shows, so no value is cut; the element name takes
     // what is left and is shortened with an ellipsis only when it must be.
-    static constexpr const char* kWidest[kStatusPanels] = {
-        nullptr, "-0000,000000 / -0000,000000", "geschlossenes Siedlungsgebiet",
-        nullptr, "-0000,000000", nullptr, "-0000,000000", nullptr, "-0000,000000",
-        nullptr, "-0000,000000", nullptr, "00,000000", nullptr, "000 / 000",
-        nullptr, "0000"};
+    static constexpr const char* kWidest[kStatusPanels] = {nullptr,
+                                                           "-0000,000000 / -0000,000000",
+                                                           "geschlossenes Siedlungsgebiet",
+                                                           nullptr,
+                                                           "-0000,000000",
+                                                           nullptr,
+                                                           "-0000,000000",
+                                                           nullptr,
+                                                           "-0000,000000",
+                                                           nullptr,
+                                                           "-0000,000000",
+                                                           nullptr,
+                                                           "00,000000",
+                                                           nullptr,
+                                                           "000 / 000",
+                                                           nullptr,
+                                                           "0000"};
     statusBar()->setSizeGripEnabled(false);
     for (int i = 0; i < kStatusPanels; ++i) {
         auto* label = new QLabel(QString::fromUtf8(kCaptions[i]));
@@ -706,13 +719,14 @@ void MainWindow::CreateStatusBar() {
         if (kWidest[i]) {
             label->setFrameShape(QFrame::Panel);
             label->setFrameShadow(QFrame::Sunken);
-            label->setMinimumWidth(label->fontMetrics().horizontalAdvance(
-                                       QString::fromUtf8(kWidest[i])) + 8);
+            label->setMinimumWidth(
+                label->fontMetrics().horizontalAdvance(QString::fromUtf8(kWidest[i])) + 8);
             label->setAlignment(i == 2 ? Qt::AlignLeft | Qt::AlignVCenter
                                        : Qt::AlignRight | Qt::AlignVCenter);
         }
         if (i == 2) {
-            label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 12);
+            label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("0")) *
+                                   12);
             stretch = 1;
         }
         statusBar()->addWidget(label, stretch);
@@ -739,8 +753,10 @@ void MainWindow::CreateContextMenus() {
     QMenu* link = objectMenu_->addMenu(QString::fromUtf8("Verbinden"));
     link->setObjectName(QStringLiteral("objLinkMenu"));
     static constexpr std::tuple<const char*, const char*, int> kLinks[] = {
-        {"objLinkFollower", "Folgekomponente", 1}, {"objLinkKUE", "Klärüberlauf", 2},
-        {"objLinkBUE", "Beckenüberlauf", 4},       {"objLinkGEW", "Gewässer", 3},
+        {"objLinkFollower", "Folgekomponente", 1},
+        {"objLinkKUE", "Klärüberlauf", 2},
+        {"objLinkBUE", "Beckenüberlauf", 4},
+        {"objLinkGEW", "Gewässer", 3},
         {"objLinkREG", "Regenschreiber", 5}};
     for (const auto& [name, text, mode] : kLinks) {
         const int m = mode;
@@ -845,16 +861,15 @@ void MainWindow::CreateContextMenus() {
     connect(objectMenu_, &QMenu::aboutToShow, this, &MainWindow::UpdateObjectMenu);
 
     surfaceMenu_ = new QMenu(this);
-    connect(item(surfaceMenu_, "surfDeleteAll", "alle löschen"), &QAction::triggered, this,
-            [this] {
-                if (!current_)
-                    return;
-                current_->Drawing().SelectAll();
-                current_->Drawing().DeleteSelection();
-                currentShape_ = nullptr;
-                FillElementList();
-                ChangedDrawing(true);
-            });
+    connect(item(surfaceMenu_, "surfDeleteAll", "alle löschen"), &QAction::triggered, this, [this] {
+        if (!current_)
+            return;
+        current_->Drawing().SelectAll();
+        current_->Drawing().DeleteSelection();
+        currentShape_ = nullptr;
+        FillElementList();
+        ChangedDrawing(true);
+    });
     connect(item(surfaceMenu_, "surfSelectAll", "alle markieren"), &QAction::triggered, this,
             &MainWindow::SelectAllCommand);
     item(surfaceMenu_, "surfRoot", "geschlossenes Siedlungsgebiet")->setEnabled(false);
@@ -888,8 +903,8 @@ void MainWindow::UpdateObjectMenu() {
     const bool one = selection.size() == 1;
     Command("objEdit")->setEnabled(one && !selection.front()->IsHydrological());
     const bool any = !selection.empty();
-    for (const char* name : {"objRename", "objGraphics", "objAlign", "objToBack", "objHide",
-                             "objDelete"})
+    for (const char* name :
+         {"objRename", "objGraphics", "objAlign", "objToBack", "objHide", "objDelete"})
         Command(QString::fromUtf8(name))->setEnabled(any);
     bool allH = any, allV = any;
     int common = any ? selection.front()->Ausrichtung : 0;
@@ -1025,9 +1040,8 @@ void MainWindow::Refresh() {
 int MainWindow::AskSave() {
     if (!current_ || current_->ChangeCount() <= 0)
         return QMessageBox::No;
-    const auto answer =
-        prompts_->Ask(this, QString::fromUtf8(messages::kAskSave),
-                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto answer = prompts_->Ask(this, QString::fromUtf8(messages::kAskSave),
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     // A project that was not saved after all is not given up.
     if (answer == QMessageBox::Yes && !SaveProjectAs())
         return QMessageBox::Cancel;
@@ -1142,7 +1156,8 @@ bool MainWindow::SaveWithName(const QString& fileName) {
     const QList<QAction*> items = modelItems_->actions();
     for (std::size_t i = 0; i < projects_.size(); ++i)
         if (projects_[i].get() == current_)
-            items[qsizetype(i)]->setText(Text(current_->FileName()).replace('&', QStringLiteral("&&")));
+            items[qsizetype(i)]->setText(
+                Text(current_->FileName()).replace('&', QStringLiteral("&&")));
     UpdateCaption();
     UpdateStatus(lastSurfacePoint_);
     return true;
@@ -1417,8 +1432,7 @@ void MainWindow::UpdateEditEnabling() {
     Command("actionOpen")->setEnabled(canOpen);
     Command("actionSave")->setEnabled(store_->CanSave());
     Command("actionSaveAs")->setEnabled(store_->CanSave());
-    Command("actionExportCsvClipboard")->setEnabled(current_ &&
-                                                    current_->CanExportParameters());
+    Command("actionExportCsvClipboard")->setEnabled(current_ && current_->CanExportParameters());
 }
 
 void MainWindow::UpdateNavigator() {

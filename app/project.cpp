@@ -5,18 +5,17 @@
 #include "schematic/component_drawing.h"
 #include "schematic/graphics.h"
 
+#include <QString>
+
 #include <algorithm>
-#include <cctype>
 
 namespace quelmo {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return out;
+// Names are compared without regard to case, umlauts included.
+QString Lower(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size())).toLower();
 }
 
 std::string_view Trimmed(std::string_view s) {
@@ -50,7 +49,7 @@ std::vector<std::string> Project::ElementNames() const {
 }
 
 TCadShape* Project::FindComponent(std::string_view name) const {
-    const std::string key = Lower(name);
+    const QString key = Lower(name);
     for (const auto& shape : Drawing().Shapes())
         if (Lower(shape->Name) == key)
             return shape.get();

@@ -10,13 +10,15 @@ std::unique_ptr<Project> DrawingProjectStore::NewProject(std::string fileName) {
 
 OpenedProject DrawingProjectStore::Open(const std::string& path, ProjectGeneration) {
     OpenedProject result;
-    result.error = "Die Datei " + path + " kann nicht geöffnet werden: dieses Programm liest noch "
+    result.error = "Die Datei " + path +
+                   " kann nicht geöffnet werden: dieses Programm liest noch "
                    "keine Projektdateien.";
     return result;
 }
 
 std::string DrawingProjectStore::Save(Project& project) {
-    return "Die Datei " + project.FileName() + ".Q21 kann nicht geschrieben werden: dieses "
+    return "Die Datei " + project.FileName() +
+           ".Q21 kann nicht geschrieben werden: dieses "
            "Programm schreibt noch keine Projektdateien.";
 }
 

@@ -17,9 +17,9 @@ enum class ProjectGeneration {
 
 // What opening a project gave: the project, or why not.
 struct OpenedProject {
-    std::unique_ptr<Project> project; // nullptr when the file could not be read
-    std::string error;                // why not, naming the file
-    bool noShapes = false;            // an older project that yielded no shapes at all
+    std::unique_ptr<Project> project;  // nullptr when the file could not be read
+    std::string error;                 // why not, naming the file
+    bool noShapes = false;             // an older project that yielded no shapes at all
     std::vector<std::string> messages; // load messages: tab, component name, reason
 };
 

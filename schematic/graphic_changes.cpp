@@ -17,9 +17,8 @@ TGraphicLayout GraphicLayoutFor(const TShapeCounter& c, bool singleShape) {
     l.LinePreview = open > 0 || l.FillGroup;
     l.FillPreview = l.FillGroup;
     l.LinesPage = l.LinePreview || l.FillPreview;
-    l.TextPage = c.TEX + c.IMP + c.Dim + c.LIN + c.YON + c.REC + c.RRE + c.CIR + c.RAU +
-                     namedComponents >
-                 0;
+    l.TextPage =
+        c.TEX + c.IMP + c.Dim + c.LIN + c.YON + c.REC + c.RRE + c.CIR + c.RAU + namedComponents > 0;
     l.TextField = c.TEX + c.Dim + c.LIN + c.YON + c.REC + c.RAU + c.RRE + c.CIR > 0;
     l.CoordinatesPage = singleShape;
     l.PicturePage = c.BMP > 0;

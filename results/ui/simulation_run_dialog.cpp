@@ -151,12 +151,12 @@ SimulationRunDialog::SimulationRunDialog(QWidget* parent) : QDialog(parent) {
     state_ = new QLabel(QString::fromUtf8("Bereit"));
 
     tabs_ = new QTabWidget;
-    balance_ = MakeTable({QString::fromUtf8("Größe"), QString::fromUtf8("Wert"),
-                          QString::fromUtf8("Anteil")});
+    balance_ = MakeTable(
+        {QString::fromUtf8("Größe"), QString::fromUtf8("Wert"), QString::fromUtf8("Anteil")});
     report_ = MakeTable({QString::fromUtf8("Bezeichnung"), QString::fromUtf8("Wert"),
                          QString::fromUtf8("Bemerkung")});
-    messages_ = MakeTable({QString::fromUtf8("Art"), QString::fromUtf8("Komponente"),
-                           QString::fromUtf8("Meldung")});
+    messages_ = MakeTable(
+        {QString::fromUtf8("Art"), QString::fromUtf8("Komponente"), QString::fromUtf8("Meldung")});
     tabs_->addTab(balance_, QString::fromUtf8("Volumenbilanz"));
     tabs_->addTab(report_, QString::fromUtf8("Bericht"));
     tabs_->addTab(messages_, QString::fromUtf8("Meldungen"));
@@ -202,8 +202,8 @@ void SimulationRunDialog::ProposePeriod() {
             const QDate end = ToQDate(file.SeriesEnd() + 1.0 / 288);
             last = QDate(end.year(), 1, 1);
             const QDate start = ToQDate(file.SeriesStart());
-            const int firstYear = start.month() == 1 && start.day() == 1 ? start.year()
-                                                                         : start.year() + 1;
+            const int firstYear =
+                start.month() == 1 && start.day() == 1 ? start.year() : start.year() + 1;
             first = QDate(std::max(firstYear, last.year() - 10), 1, 1);
             break;
         }

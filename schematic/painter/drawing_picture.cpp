@@ -178,9 +178,9 @@ std::string RenderDrawingPicture(TCadModel& model, const std::string& path, Pict
             return error;
         QPdfWriter pdf(file);
         pdf.setResolution(96);
-        pdf.setPageSize(QPageSize(QSizeF(setup->frame.Width * 72.0 / 96,
-                                         setup->frame.Height * 72.0 / 96),
-                                  QPageSize::Point, QString(), QPageSize::ExactMatch));
+        pdf.setPageSize(
+            QPageSize(QSizeF(setup->frame.Width * 72.0 / 96, setup->frame.Height * 72.0 / 96),
+                      QPageSize::Point, QString(), QPageSize::ExactMatch));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setTitle(QString::fromStdString(model.Name));
         if (!Paint(*setup, model, pdf))

@@ -13,18 +13,17 @@
 
 namespace quelmo {
 
-AddressDialog::AddressDialog(TDataTable& table, QWidget* parent)
-    : QDialog(parent), table_(table) {
+AddressDialog::AddressDialog(TDataTable& table, QWidget* parent) : QDialog(parent), table_(table) {
     setWindowTitle(QString::fromUtf8("Adresse"));
     if (table_.IsEmpty())
         table_.Append();
     else
         table_.Edit();
-    static constexpr const char* kLabels[] = {"Strasse", "PLZ", "Ort", "Telefon", "Fax",
-                                              "e-mail"};
+    static constexpr const char* kLabels[] = {"Strasse", "PLZ", "Ort", "Telefon", "Fax", "e-mail"};
     auto* form = new QFormLayout;
     for (std::size_t i = 0; i < kFields.size(); ++i) {
-        auto* edit = new QLineEdit(QString::fromStdString(table_.FieldByName(kFields[i]).AsString()));
+        auto* edit =
+            new QLineEdit(QString::fromStdString(table_.FieldByName(kFields[i]).AsString()));
         edit->setMinimumWidth(260);
         form->addRow(QString::fromUtf8(kLabels[i]), edit);
         edits_[i] = edit;

@@ -43,6 +43,9 @@ public:
     // rectangle removes it.
     void SetRubberBand(const QRect& band);
 
+    // The off-screen picture of the last painting, in device pixels.
+    const QPixmap& Buffer() const { return buffer_; }
+
     QSize sizeHint() const override { return {200, 100}; }
 
 signals:

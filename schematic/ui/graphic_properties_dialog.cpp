@@ -40,17 +40,19 @@ struct NamedColor {
 };
 
 constexpr NamedColor kColors[] = {
-    {"Schwarz", clBlack}, {"Kastanienbraun", clMaroon}, {"Grün", clGreen},
-    {"Oliv", clOlive},    {"Marineblau", clNavy},       {"Purpur", clPurple},
-    {"Blaugrün", clTeal}, {"Grau", clGray},             {"Silber", clSilver},
-    {"Rot", clRed},       {"Hellgrün", clLime},         {"Gelb", clYellow},
-    {"Blau", clBlue},     {"Fuchsia", clFuchsia},       {"Aqua", clAqua},
-    {"Weiß", clWhite},
+    {"Schwarz", clBlack},   {"Kastanienbraun", clMaroon},
+    {"Grün", clGreen},      {"Oliv", clOlive},
+    {"Marineblau", clNavy}, {"Purpur", clPurple},
+    {"Blaugrün", clTeal},   {"Grau", clGray},
+    {"Silber", clSilver},   {"Rot", clRed},
+    {"Hellgrün", clLime},   {"Gelb", clYellow},
+    {"Blau", clBlue},       {"Fuchsia", clFuchsia},
+    {"Aqua", clAqua},       {"Weiß", clWhite},
 };
 
-constexpr const char* kPatterns[] = {"deckend",         "transparent",   "horizontal",
-                                     "vertikal",        "diagonal rechts", "diagonal links",
-                                     "Gitter rechtwinklig", "Gitter diagonal"};
+constexpr const char* kPatterns[] = {
+    "deckend",         "transparent",    "horizontal",          "vertikal",
+    "diagonal rechts", "diagonal links", "Gitter rechtwinklig", "Gitter diagonal"};
 
 QIcon Swatch(TColor c) {
     QPixmap p(16, 12);
@@ -65,7 +67,8 @@ QIcon Swatch(TColor c) {
 QComboBox* ColorBox() {
     auto* box = new QComboBox;
     for (const NamedColor& c : kColors)
-        box->addItem(Swatch(c.color), QString::fromUtf8(c.name), QVariant::fromValue(uint(c.color)));
+        box->addItem(Swatch(c.color), QString::fromUtf8(c.name),
+                     QVariant::fromValue(uint(c.color)));
     box->setCurrentIndex(-1);
     return box;
 }
@@ -165,13 +168,13 @@ protected:
         else if (kind_ == "CIR")
             p.drawEllipse(in);
         else if (kind_ == "POG")
-            p.drawPolygon(QPolygon({in.topLeft() + QPoint(in.width() / 4, 0), in.topRight(),
-                                    in.bottomRight() - QPoint(in.width() / 5, 0), in.bottomLeft()}));
+            p.drawPolygon(
+                QPolygon({in.topLeft() + QPoint(in.width() / 4, 0), in.topRight(),
+                          in.bottomRight() - QPoint(in.width() / 5, 0), in.bottomLeft()}));
         else if (kind_ == "RAU")
-            p.drawPolygon(QPolygon({QPoint(in.center().x(), in.top()),
-                                    QPoint(in.right(), in.center().y()),
-                                    QPoint(in.center().x(), in.bottom()),
-                                    QPoint(in.left(), in.center().y())}));
+            p.drawPolygon(QPolygon(
+                {QPoint(in.center().x(), in.top()), QPoint(in.right(), in.center().y()),
+                 QPoint(in.center().x(), in.bottom()), QPoint(in.left(), in.center().y())}));
         else
             p.drawRect(in);
     }

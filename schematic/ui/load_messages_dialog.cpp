@@ -60,7 +60,8 @@ void LoadMessagesDialog::Print() {
         return;
     // One message a line, 200 printer units in from the left and the top.
     const QStringList lines = Messages().split(QLatin1Char('\n'));
-    const int pitch = lines.isEmpty() ? 0 : painter.fontMetrics().boundingRect(lines.front()).height();
+    const int pitch =
+        lines.isEmpty() ? 0 : painter.fontMetrics().boundingRect(lines.front()).height();
     int y = 200;
     for (const QString& line : lines) {
         if (y + pitch > printer.pageLayout().paintRectPixels(printer.resolution()).height()) {

@@ -12,7 +12,8 @@
 namespace quelmo {
 
 NavigatorView::NavigatorView(CadViewWidget& main, QWidget* parent)
-    : CadViewWidget(parent), main_(main), overview_(std::make_unique<TCadModel>(&StandardShapeKinds())) {
+    : CadViewWidget(parent), main_(main),
+      overview_(std::make_unique<TCadModel>(&StandardShapeKinds())) {
     overview_->Name = "Übersicht";
     frame_ = overview_->CreateShape("REC", "Ausschnitt", 0, 0);
     frame_->Brush.Color = clRed;
@@ -31,6 +32,9 @@ NavigatorView::~NavigatorView() {
 }
 
 void NavigatorView::UpdateFromMain() {
+    // While the frame is dragged the navigator keeps its mapping; letting go updates it.
+    if (dragged_)
+        return;
     const TCadView& mv = main_.View();
     TWorldBounds b = main_.Model() ? main_.Model()->Extents(false) : TWorldBounds{};
     const double visibleW = mv.Width / mv.Zoom;

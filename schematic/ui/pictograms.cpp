@@ -99,7 +99,10 @@ void Mirror(QPainter& p, bool horizontal) {
 
 const std::map<QString, Draw>& HandDrawn() {
     static const std::map<QString, Draw> drawings = {
-        {"SelSin", [](QPainter& p) { Pointer(p, {7, 3}, 1.1); }},
+        {"SelSin",
+         [](QPainter& p) {
+             Pointer(p, {7, 3}, 1.1);
+         }},
         {"SelWin",
          [](QPainter& p) {
              DashedFrame(p, {2.5, 3.5, 19, 14});
@@ -138,7 +141,8 @@ const std::map<QString, Draw>& HandDrawn() {
         {"ZoomAll",
          [](QPainter& p) {
              p.setPen(InkPen(1.4, kBlue));
-             for (const QPointF c : {QPointF(2, 2), QPointF(22, 2), QPointF(2, 22), QPointF(22, 22)}) {
+             for (const QPointF c :
+                  {QPointF(2, 2), QPointF(22, 2), QPointF(2, 22), QPointF(22, 22)}) {
                  const qreal dx = c.x() < 12 ? 5 : -5;
                  const qreal dy = c.y() < 12 ? 5 : -5;
                  p.drawLine(c, c + QPointF(dx, 0));
@@ -162,8 +166,8 @@ const std::map<QString, Draw>& HandDrawn() {
              p.drawPolygon(QPolygonF({QPointF(2.5, 6), QPointF(9, 6), QPointF(11, 8),
                                       QPointF(20, 8), QPointF(20, 19.5), QPointF(2.5, 19.5)}));
              p.setBrush(QColor(250, 215, 120));
-             p.drawPolygon(QPolygonF({QPointF(2.5, 19.5), QPointF(6, 11), QPointF(22.5, 11),
-                                      QPointF(20, 19.5)}));
+             p.drawPolygon(QPolygonF(
+                 {QPointF(2.5, 19.5), QPointF(6, 11), QPointF(22.5, 11), QPointF(20, 19.5)}));
          }},
         {"Save",
          [](QPainter& p) {
@@ -286,8 +290,8 @@ const std::map<QString, Draw>& HandDrawn() {
          [](QPainter& p) {
              p.setPen(InkPen(1.6));
              p.setBrush(Qt::NoBrush);
-             p.drawPolygon(QPolygonF({QPointF(12, 3), QPointF(21.5, 12), QPointF(12, 21),
-                                      QPointF(2.5, 12)}));
+             p.drawPolygon(
+                 QPolygonF({QPointF(12, 3), QPointF(21.5, 12), QPointF(12, 21), QPointF(2.5, 12)}));
          }},
         {"POL",
          [](QPainter& p) {
@@ -381,9 +385,9 @@ const std::map<QString, Draw>& HandDrawn() {
 }
 
 bool IsComponentCode(const QString& name) {
-    static const QStringList codes = {"KEM", "KES", "KER", "AEO", "RU",  "RUB", "RKB",
-                                      "OMA", "KLG", "EST", "CON", "REG", "AEK", "VFL",
-                                      "VBE", "VMU", "VRI", "VSC"};
+    static const QStringList codes = {"KEM", "KES", "KER", "AEO", "RU",  "RUB",
+                                      "RKB", "OMA", "KLG", "EST", "CON", "REG",
+                                      "AEK", "VFL", "VBE", "VMU", "VRI", "VSC"};
     return codes.contains(name);
 }
 

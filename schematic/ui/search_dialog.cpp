@@ -44,8 +44,8 @@ SearchDialog::SearchDialog(QStringList names, QWidget* parent)
     resize(340, 380);
 }
 
-QStringList SearchDialog::Matches(const QStringList& names, const QString& text,
-                                  bool caseSensitive, bool wordStart) {
+QStringList SearchDialog::Matches(const QStringList& names, const QString& text, bool caseSensitive,
+                                  bool wordStart) {
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     QStringList found;
     for (const QString& name : names)
@@ -56,8 +56,7 @@ QStringList SearchDialog::Matches(const QStringList& names, const QString& text,
 
 void SearchDialog::Rebuild() {
     list_->clear();
-    list_->addItems(
-        Matches(names_, field_->text(), caseBox_->isChecked(), startBox_->isChecked()));
+    list_->addItems(Matches(names_, field_->text(), caseBox_->isChecked(), startBox_->isChecked()));
     if (list_->count() > 0)
         list_->setCurrentRow(0);
 }

@@ -18,9 +18,9 @@ namespace quelmo {
 namespace {
 
 // The hint each list carries, in the order of ResultListKind.
-constexpr const char* kListHints[] = {"Trockenwetter",   "Regenwasser",       "Netz",
-                                      "Netz",            "Regenüberlauf",     "Regenklärbecken",
-                                      "Regenüberlaufbecken", "Einleitung"};
+constexpr const char* kListHints[] = {
+    "Trockenwetter",   "Regenwasser",         "Netz",      "Netz", "Regenüberlauf",
+    "Regenklärbecken", "Regenüberlaufbecken", "Einleitung"};
 
 QString Text(const std::string& s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
