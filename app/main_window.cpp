@@ -903,9 +903,6 @@ void MainWindow::UpdateObjectMenu() {
     const bool one = selection.size() == 1;
     Command("objEdit")->setEnabled(one && !selection.front()->IsHydrological());
     const bool any = !selection.empty();
-    for (const char* name :
-         {"objRename", "objGraphics", "objAlign", "objToBack", "objHide", "objDelete"})
-        Command(QString::fromUtf8(name))->setEnabled(any);
     bool allH = any, allV = any;
     int common = any ? selection.front()->Ausrichtung : 0;
     for (TCadShape* s : selection) {

@@ -71,10 +71,11 @@ public:
 public slots:
     void Start();
     void RequestAbort();
+    // Closes the dialog; while a run is going it asks the run to end instead.
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     class Observer;

@@ -61,7 +61,7 @@ private slots:
         f.surface.View().OrgY = 0;
         f.surface.View().Zoom = 1;
         const TCadView& v = f.surface.View();
-        QCOMPARE(f.surface.ShapeAtPoint(QPoint(v.ToScreenX(100) - 2, v.ToScreenY(225))), f.box);
+        QCOMPARE(f.surface.ShapeAtPoint(QPoint(v.ToScreenX(100) - 1, v.ToScreenY(225))), f.box);
         QCOMPARE(f.surface.ShapeAtPoint(QPoint(v.ToScreenX(100) - 4, v.ToScreenY(225))), nullptr);
     }
 

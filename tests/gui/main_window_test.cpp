@@ -493,7 +493,9 @@ private slots:
     void renamingFollowsTheNameRules() {
         Fixture f;
         f.PlaceNetwork();
-        f.window->Command("actionRename")->trigger();
+        // The menu item needs a selection; the object menu's item says what is missing.
+        QVERIFY(!f.window->Command("actionRename")->isEnabled());
+        f.window->Command("objRename")->trigger();
         QCOMPARE(f.prompts->told, QStringList{QStringLiteral("Es ist kein Element markiert!")});
         f.prompts->told.clear();
 

@@ -82,14 +82,13 @@ TEST_F(EveryListKind, CatchmentRunoffFactorFromTheSettlementArea) {
     // f_R = 560 / (h_N,aM · Psi_a) = 560 / (800 · 0.7) = 1.
     Area()->HNA = 800;
     Area()->PSIA = 0.7;
-    const ResultRow* fr =
-        Row(ElementResultLists(ElementOf("KEM"), Area()), ResultListKind::Catchment, "f_R");
+    const std::vector<ResultList> lists = ElementResultLists(ElementOf("KEM"), Area());
+    const ResultRow* fr = Row(lists, ResultListKind::Catchment, "f_R");
     ASSERT_NE(fr, nullptr);
     EXPECT_EQ(*fr, (ResultRow{"f_R", "1,00", "-"}));
     // Without a settlement area the factor has no divisor and reads 0.
-    EXPECT_EQ(
-        Row(ElementResultLists(ElementOf("KEM"), nullptr), ResultListKind::Catchment, "f_R")->Value,
-        "0,00");
+    const std::vector<ResultList> alone = ElementResultLists(ElementOf("KEM"), nullptr);
+    EXPECT_EQ(Row(alone, ResultListKind::Catchment, "f_R")->Value, "0,00");
 }
 
 TEST(ResultLists, SummaryRowsAreFormedFromTheSummaryInTheirNumberForms) {
@@ -143,7 +142,8 @@ TEST(ResultLists, ShortFlowTimesTakeTheDesignRainOfTheSettlementArea) {
     e.Summary.Au = 16;
     TNET area;
     area.Spenden.Spends[2] = 111.5; // r15
-    EXPECT_EQ(Row(ElementResultLists(&e, &area), ResultListKind::RainWater, "r")->Value, "111,50");
+    const std::vector<ResultList> lists = ElementResultLists(&e, &area);
+    EXPECT_EQ(Row(lists, ResultListKind::RainWater, "r")->Value, "111,50");
 }
 
 } // namespace
