@@ -1485,11 +1485,13 @@ QString MainWindow::ExportDrawing(const QString& path) {
 void MainWindow::ExportCommand() {
     if (!current_)
         return;
+    const QString metafile = QString::fromUtf8("Erweitertes Windows-Metafile  (*.EMF)");
     const QString path = prompts_->SaveFileName(
         this, QString::fromUtf8("Export"),
-        QString::fromUtf8("CSV-Format  (*.CSV);;Bitmap  (*.BMP);;PNG-Bild  (*.PNG);;"
-                          "SVG-Grafik  (*.SVG);;PDF-Dokument  (*.PDF)"),
-        QString());
+        QString::fromUtf8("CSV-Format  (*.CSV);;") + metafile +
+            QString::fromUtf8(";;Bitmap  (*.BMP);;PNG-Bild  (*.PNG);;SVG-Grafik  (*.SVG);;"
+                              "PDF-Dokument  (*.PDF)"),
+        QString(), metafile);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().compare(QLatin1String("CSV"), Qt::CaseInsensitive) == 0) {
@@ -1523,14 +1525,16 @@ void MainWindow::ExportClipboard(int kind) {
     std::string error;
     auto* data = new QMimeData;
     if (kind == 1) {
-        // The vector picture goes to the clipboard as SVG.
+        // The vector picture goes to the clipboard as SVG and as an enhanced metafile.
         const QByteArray svg = RenderDrawingSvg(d, {}, error);
-        if (svg.isEmpty()) {
+        const QByteArray emf = svg.isEmpty() ? QByteArray() : RenderDrawingEmf(d, {}, error);
+        if (svg.isEmpty() || emf.isEmpty()) {
             delete data;
             Tell(Text(error));
             return;
         }
         data->setData(QStringLiteral("image/svg+xml"), svg);
+        data->setData(QStringLiteral("image/x-emf"), emf);
     } else {
         const QImage image = RenderDrawingImage(d, {}, error);
         if (image.isNull()) {

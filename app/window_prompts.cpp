@@ -15,8 +15,10 @@ QString WindowPrompts::OpenFileName(QWidget* parent, const QString& title, const
 }
 
 QString WindowPrompts::SaveFileName(QWidget* parent, const QString& title, const QString& filter,
-                                    const QString& proposal) {
-    return QFileDialog::getSaveFileName(parent, title, proposal, filter);
+                                    const QString& proposal, const QString& selectedFilter) {
+    QString chosen = selectedFilter;
+    return QFileDialog::getSaveFileName(parent, title, proposal, filter,
+                                        chosen.isEmpty() ? nullptr : &chosen);
 }
 
 QMessageBox::StandardButton WindowPrompts::Ask(QWidget* parent, const QString& text,

@@ -19,8 +19,9 @@ public:
 
     // Filters in Qt's form ("Text (*.x);;Other (*.y)"); an empty name when cancelled.
     virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& filter);
+    // selectedFilter: the filter chosen at first (empty: the first).
     virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
-                                 const QString& proposal);
+                                 const QString& proposal, const QString& selectedFilter = {});
     // Yes, No or Cancel, as the buttons allow.
     virtual QMessageBox::StandardButton Ask(QWidget* parent, const QString& text,
                                             QMessageBox::StandardButtons buttons);

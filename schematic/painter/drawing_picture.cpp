@@ -1,11 +1,13 @@
 #include "schematic/painter/drawing_picture.h"
 
 #include "schematic/drawing.h"
+#include "schematic/emf_canvas.h"
 #include "schematic/painter/painter_canvas.h"
 #include "schematic/view.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPageSize>
@@ -57,6 +59,8 @@ std::optional<PictureFormat> PictureFormatOf(std::string_view path) {
         return PictureFormat::Pdf;
     if (ext == "bmp")
         return PictureFormat::Bmp;
+    if (ext == "emf")
+        return PictureFormat::Emf;
     return std::nullopt;
 }
 
@@ -145,6 +149,38 @@ QByteArray RenderDrawingSvg(TCadModel& model, const PictureOptions& options, std
     return bytes;
 }
 
+QByteArray RenderDrawingEmf(TCadModel& model, const PictureOptions& options, std::string& error) {
+    std::optional<PictureSetup> setup = SetUp(model, options, error);
+    if (!setup)
+        return {};
+    const auto measure = [](const TFont& font, std::string_view text) {
+        QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&scratch);
+        QPainterCanvas canvas(painter);
+        canvas.Font = font;
+        return canvas.TextExtent(text);
+    };
+    const auto load = [](const std::string& path) -> std::optional<TBitmap> {
+        QImage image(QString::fromStdString(path));
+        if (image.isNull())
+            return std::nullopt;
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        TBitmap bitmap;
+        bitmap.Name = path;
+        bitmap.Width = image.width();
+        bitmap.Height = image.height();
+        bitmap.Pixels.reserve(std::size_t(image.width()) * std::size_t(image.height()));
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                bitmap.Pixels.push_back(image.pixel(x, y));
+        return bitmap;
+    };
+    TEmfCanvas canvas(setup->frame.Width, setup->frame.Height, measure, load);
+    setup->view.PaintExport(canvas, model, setup->frame);
+    const std::vector<std::uint8_t> bytes = canvas.Bytes();
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
 std::string RenderDrawingPicture(TCadModel& model, const std::string& path, PictureFormat format,
                                  const PictureOptions& options) {
     std::string error;
@@ -169,6 +205,15 @@ std::string RenderDrawingPicture(TCadModel& model, const std::string& path, Pict
         QSvgGenerator svg;
         svg.setFileName(file);
         if (!PaintSvg(*setup, model, svg))
+            return CannotWrite(path);
+        return {};
+    }
+    case PictureFormat::Emf: {
+        const QByteArray bytes = RenderDrawingEmf(model, options, error);
+        if (bytes.isEmpty())
+            return error;
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
             return CannotWrite(path);
         return {};
     }

@@ -11,9 +11,10 @@ namespace quelmo {
 
 class TCadModel;
 
-enum class PictureFormat { Png, Svg, Pdf, Bmp };
+enum class PictureFormat { Png, Svg, Pdf, Bmp, Emf };
 
-// The format a file name's extension names (".png", ".svg", ".pdf", ".bmp", in any case).
+// The format a file name's extension names (".png", ".svg", ".pdf", ".bmp", ".emf", in any
+// case).
 std::optional<PictureFormat> PictureFormatOf(std::string_view path);
 
 struct PictureOptions {
@@ -33,5 +34,7 @@ std::string RenderDrawingPicture(TCadModel& model, const std::string& path, Pict
 // or text and error set when it cannot be made.
 QImage RenderDrawingImage(TCadModel& model, const PictureOptions& options, std::string& error);
 QByteArray RenderDrawingSvg(TCadModel& model, const PictureOptions& options, std::string& error);
+// The enhanced metafile, texts measured with Qt's fonts.
+QByteArray RenderDrawingEmf(TCadModel& model, const PictureOptions& options, std::string& error);
 
 } // namespace quelmo

@@ -45,7 +45,8 @@ public:
     QString OpenFileName(QWidget*, const QString&, const QString&) override {
         return Take(openNames, QString());
     }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&,
+                         const QString&) override {
         return Take(saveNames, QString());
     }
     QMessageBox::StandardButton Ask(QWidget*, const QString& text,
@@ -566,7 +567,7 @@ private slots:
         QCOMPARE(image.pixelColor(0, 0), QColor(Qt::black));
         QCOMPARE(f.window->ExportDrawing(QDir(f.Projects()).filePath("plan.xyz")),
                  QStringLiteral("Ungültiges Dateiformat"));
-        for (const char* name : {"plan.png", "plan.svg", "plan.pdf"}) {
+        for (const char* name : {"plan.png", "plan.svg", "plan.pdf", "plan.emf"}) {
             const QString path = QDir(f.Projects()).filePath(QString::fromUtf8(name));
             QCOMPARE(f.window->ExportDrawing(path), QString());
             QVERIFY2(QFileInfo(path).size() > 0, name);
@@ -578,6 +579,8 @@ private slots:
         const QByteArray svg =
             QApplication::clipboard()->mimeData()->data(QStringLiteral("image/svg+xml"));
         QVERIFY(svg.contains("<svg"));
+        QVERIFY(QApplication::clipboard()->mimeData()->data(QStringLiteral("image/x-emf")).size() >
+                108);
     }
 
     void aSimulationFromTheMenuFinishesAndShowsTheBalance() {
