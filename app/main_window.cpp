@@ -5,9 +5,11 @@
 #include "app/project.h"
 #include "app/project_store.h"
 #include "app/window_prompts.h"
+#include "core/date_format.h"
 #include "core/date_time.h"
 #include "core/element.h"
 #include "core/number_format.h"
+#include "core/settlement_area.h"
 #include "results/ui/simulation_run_dialog.h"
 #include "schematic/drawing.h"
 #include "schematic/painter/drawing_picture.h"
@@ -1690,6 +1692,7 @@ void MainWindow::AddressCommand() {
     if (dialog.exec() != QDialog::Accepted)
         return;
     addressChanged_ = true;
+    FillTitleBlocks();
     if (current_)
         current_->MarkChanged();
     surface_->update();
@@ -1755,6 +1758,28 @@ void MainWindow::InfoCommand() {
         "Langzeitsimulation, vereinfachte Nachweise nach DWA-A 102-2, DWA-M 102-3 und "
         "ATV-A 128, Immissionsbetrachtung kleiner Gewässer."));
     box.exec();
+}
+
+void MainWindow::FillTitleBlocks() {
+    if (!current_ || !current_->Drawing().Root())
+        return;
+    const auto field = [this](const char* name) {
+        return address_->IsEmpty() ? std::string() : address_->FieldByName(name).AsString();
+    };
+    std::string project = "#####";
+    if (const TElement* e = current_->Drawing().Root()->Element();
+        e && e->Kind() == ElementKind::SettlementArea) {
+        const auto& area = static_cast<const TNET&>(*e);
+        project = area.Nummer + "#" + area.ProjectName + "#" + area.Variante + "#" +
+                  area.Auftraggeber + "#" + DateToStr(area.Datum) + "#";
+    }
+    const std::string user = qEnvironmentVariable("USER").toStdString();
+    const std::string val = user + "#" + field("STRASSE") + "#" + field("PLZ") + "#" +
+                            field("ORT") + "#" + field("TELEFON") + "#" + field("FAX") + "#" +
+                            field("EMAIL") + "#" + project;
+    for (const auto& s : current_->Drawing().Shapes())
+        if (s->KindCode() == "IMP")
+            s->Val = val;
 }
 
 // ---- the drawing surface
@@ -1939,6 +1964,8 @@ void MainWindow::PlaceComponent(const QString& code, QPoint at) {
     }
     if (code == QLatin1String("TEX"))
         shape->Val = name.toStdString();
+    if (code == QLatin1String("IMP"))
+        FillTitleBlocks();
     d.Select(shape);
     currentShape_ = shape;
     Command("toolSelSin")->setChecked(true);

@@ -120,6 +120,8 @@ private:
     void UpdateEditEnabling();
     void ChangedDrawing(bool linksChanged);
     void ApplyViewChecks();
+    // Every title block shows the planner's address and the project's header.
+    void FillTitleBlocks();
     void Tell(const QString& text);
     QString Text(const std::string& s) const;
 

@@ -8,6 +8,7 @@
 #include "schematic/ui/cad_view_widget.h"
 #include "schematic/ui/load_messages_dialog.h"
 #include "schematic/ui/navigator_view.h"
+#include "store/data_table.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -514,6 +515,52 @@ private slots:
                               QString::fromUtf8("Sie müssen eine Elementbezeichnung eingeben!")}));
         QVERIFY(f.Drawing().FindByName(name31.toStdString()));
         QVERIFY(f.window->ElementList()->findText(name31) >= 0);
+    }
+
+    void placingByClickProposesANameSnapsToTheGridAndFillsTitleBlocks() {
+        Fixture f;
+        TDataTable& address = f.window->AddressTable();
+        address.Append();
+        address.FieldByName("STRASSE").SetAsString("Hauptstraße 1");
+        address.FieldByName("ORT").SetAsString("Görlitz");
+        address.Post();
+        TCadView& v = f.Surface().View();
+        v.OrgX = 0;
+        v.OrgY = 0;
+        v.Zoom = 1;
+        const QPoint at(v.ToScreenX(33), v.ToScreenY(47));
+
+        // Cancelling the name box places nothing and returns to single selection.
+        f.window->Command("toolKEM")->trigger();
+        f.prompts->inputs = {std::nullopt};
+        QTest::mouseClick(&f.Surface(), Qt::LeftButton, {}, at);
+        QCOMPARE(int(f.Drawing().Shapes().size()), 1);
+        QVERIFY(f.window->Command("toolSelSin")->isChecked());
+
+        f.window->Command("actionSnap")->trigger();
+        f.window->Command("toolKEM")->trigger();
+        f.prompts->inputs = {QStringLiteral("geschlossenes siedlungsgebiet"),
+                             QStringLiteral("KEM.1")};
+        QTest::mouseClick(&f.Surface(), Qt::LeftButton, {}, at);
+        QCOMPARE(f.prompts->told,
+                 QStringList{QString::fromUtf8("Ein Element mit diesem Namen existiert bereits!")});
+        TCadShape* kem = f.Drawing().FindByName("KEM.1");
+        QVERIFY(kem);
+        // 33 / 20 = 1.65 and 47 / 20 = 2.35 both round to 2.
+        QCOMPARE(kem->X1, 40.0);
+        QCOMPARE(kem->Y1, 40.0);
+        QVERIFY(kem->Selected);
+        QCOMPARE(f.window->ElementList()->currentText(), QStringLiteral("KEM.1"));
+        QVERIFY(f.window->Command("toolSelSin")->isChecked());
+
+        f.window->Command("toolIMP")->trigger();
+        f.prompts->inputs = {QStringLiteral("Schriftfeld")};
+        QTest::mouseClick(&f.Surface(), Qt::LeftButton, {}, QPoint(300, 300));
+        const QStringList fields =
+            QString::fromStdString(f.Drawing().FindByName("Schriftfeld")->Val).split('#');
+        QCOMPARE(fields.size(), 13);
+        QCOMPARE(fields[1], QString::fromUtf8("Hauptstraße 1"));
+        QCOMPARE(fields[3], QString::fromUtf8("Görlitz"));
     }
 
     void statusBarShowsTheShapeUnderTheMouseAndTheCounts() {
