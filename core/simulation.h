@@ -17,6 +17,7 @@ namespace quelmo {
 class TCadShape;
 class TAEO;
 class TElement;
+class TEST;
 class TKEZ;
 class TREG;
 class RunOutput;
@@ -79,6 +80,8 @@ private:
     void WriteBalance();
     void WriteAbortRows();
     void AnimationRow(const TElement& e);
+    // Writes and discards the receiving-water events that are over, or all at the end.
+    void CloseRiverEvents(bool all);
     Content MeasureContent() const;
     void AdvanceClock();
 
@@ -94,6 +97,7 @@ private:
     int64_t lastRecordedMs_ = 0; // clock of the year's latest recorded step
     // Elements[i] as a catchment, or null: the end of each step tells them apart without a call.
     std::vector<TKEZ*> catchmentAt_;
+    std::vector<TEST*> dischargePoints_; // in element order
     std::vector<TAEO*> naturalCatchments_;
     bool startContentTaken_ = false;
     bool endContentTaken_ = false;
