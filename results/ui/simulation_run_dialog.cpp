@@ -39,14 +39,15 @@ QDate ToQDate(DateTime t) {
     return QDate(p.year, p.month, p.day);
 }
 
-QTableWidget* MakeTable(const QStringList& headers) {
+// The stretched column takes the dialog's width so the table never ends in a blank strip.
+QTableWidget* MakeTable(const QStringList& headers, int stretchedColumn) {
     auto* table = new QTableWidget(0, int(headers.size()));
     table->setHorizontalHeaderLabels(headers);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->setVisible(false);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
-    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setSectionResizeMode(stretchedColumn, QHeaderView::Stretch);
     table->setAlternatingRowColors(true);
     return table;
 }
@@ -63,7 +64,10 @@ void Fill(QTableWidget* table, const std::vector<RunRecord::Row>& rows, bool num
             table->setItem(i, c, item);
         }
     }
-    table->resizeColumnsToContents();
+    // Sizing the stretched column to its contents would end its stretching.
+    for (int c = 0; c < table->columnCount(); ++c)
+        if (table->horizontalHeader()->sectionResizeMode(c) != QHeaderView::Stretch)
+            table->resizeColumnToContents(c);
 }
 
 } // namespace
@@ -152,11 +156,13 @@ SimulationRunDialog::SimulationRunDialog(QWidget* parent) : QDialog(parent) {
 
     tabs_ = new QTabWidget;
     balance_ = MakeTable(
-        {QString::fromUtf8("Größe"), QString::fromUtf8("Wert"), QString::fromUtf8("Anteil")});
+        {QString::fromUtf8("Größe"), QString::fromUtf8("Wert"), QString::fromUtf8("Anteil")}, 0);
     report_ = MakeTable({QString::fromUtf8("Bezeichnung"), QString::fromUtf8("Wert"),
-                         QString::fromUtf8("Bemerkung")});
+                         QString::fromUtf8("Bemerkung")},
+                        2);
     messages_ = MakeTable(
-        {QString::fromUtf8("Art"), QString::fromUtf8("Komponente"), QString::fromUtf8("Meldung")});
+        {QString::fromUtf8("Art"), QString::fromUtf8("Komponente"), QString::fromUtf8("Meldung")},
+        2);
     tabs_->addTab(balance_, QString::fromUtf8("Volumenbilanz"));
     tabs_->addTab(report_, QString::fromUtf8("Bericht"));
     tabs_->addTab(messages_, QString::fromUtf8("Meldungen"));

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -641,8 +642,11 @@ private slots:
             dialog->SetPeriod(QDate(2019, 6, 1), QDate(2019, 7, 1));
             dialog->StartButton()->click();
             outcome = dialog->LastOutcome();
-            for (int row = 0; row < dialog->BalanceTable()->rowCount(); ++row)
-                balance << dialog->BalanceTable()->item(row, 0)->text();
+            QTableWidget* table = dialog->BalanceTable();
+            for (int row = 0; row < table->rowCount(); ++row)
+                balance << table->item(row, 0)->text();
+            // The labels' column takes the room the numbers leave, so no blank strip remains.
+            QCOMPARE(table->horizontalHeader()->length(), table->viewport()->width());
             dialog->reject();
         });
         f.window->Command("actionSimulation")->trigger();
