@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
@@ -229,7 +230,13 @@ class MainWindowTest : public QObject {
     };
 
     static void AnswerModal(std::function<void(QWidget*)> answer) {
-        QTimer::singleShot(0, [answer] { answer(QApplication::activeModalWidget()); });
+        QTimer::singleShot(0, [answer] {
+            QWidget* modal = QApplication::activeModalWidget();
+            answer(modal);
+            // A failed check leaves the answer early; the dialog must not keep the test waiting.
+            if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible())
+                dialog->reject();
+        });
     }
 
 private slots:
