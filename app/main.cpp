@@ -1,4 +1,6 @@
 #include "app/main_window.h"
+#include "app/model_project.h"
+#include "store/project_tables.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -28,7 +30,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QString::fromUtf8(quelmo::MainWindow::productTitle()));
     const bool example = app.arguments().contains(QStringLiteral("--beispiel"));
     const bool splash = !app.arguments().contains(QStringLiteral("--ohne-start"));
-    quelmo::MainWindow window;
+    // The project tables outlive the window, whose projects keep their records there.
+    quelmo::TDataModule1 tables;
+    quelmo::MainWindow window(std::make_unique<quelmo::ModelProjectStore>(tables));
     window.show();
     QTimer::singleShot(0, &window, [&] {
         if (splash)

@@ -1,10 +1,12 @@
 // Renders the main window with the bundled example into pictures for the documentation:
 //   QT_QPA_PLATFORM=offscreen quelmo-screenshots docs/screenshots
 #include "app/main_window.h"
+#include "app/model_project.h"
 #include "app/project.h"
 #include "results/ui/simulation_run_dialog.h"
 #include "schematic/drawing.h"
 #include "schematic/ui/cad_view_widget.h"
+#include "store/project_tables.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,7 +43,8 @@ int main(int argc, char* argv[]) {
     }
     // A program folder of its own, so the example's name does not depend on the build folder.
     QTemporaryDir programDir;
-    quelmo::MainWindow window;
+    quelmo::TDataModule1 tables;
+    quelmo::MainWindow window(std::make_unique<quelmo::ModelProjectStore>(tables));
     window.SetProgramDir(QDir(programDir.path()).filePath(QStringLiteral("Quelmo21")));
     window.resize(1280, 800);
     window.show();

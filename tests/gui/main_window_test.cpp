@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/model_project.h"
 #include "app/project.h"
 #include "app/project_store.h"
 #include "app/window_prompts.h"
@@ -9,11 +10,14 @@
 #include "schematic/ui/load_messages_dialog.h"
 #include "schematic/ui/navigator_view.h"
 #include "store/data_table.h"
+#include "store/project_tables.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -190,10 +194,14 @@ class MainWindowTest : public QObject {
         ScriptedPrompts* prompts = nullptr;
         std::unique_ptr<MainWindow> window;
 
-        Fixture() {
-            auto s = std::make_unique<MemoryStore>();
-            store = s.get();
-            window = std::make_unique<MainWindow>(std::move(s));
+        // On the memory store unless another is given.
+        explicit Fixture(std::unique_ptr<ProjectStore> other = nullptr) {
+            if (!other) {
+                auto s = std::make_unique<MemoryStore>();
+                store = s.get();
+                other = std::move(s);
+            }
+            window = std::make_unique<MainWindow>(std::move(other));
             auto p = std::make_unique<ScriptedPrompts>();
             prompts = p.get();
             window->SetPrompts(std::move(p));
@@ -286,6 +294,41 @@ private slots:
         QCOMPARE(f.Surface().Model(), &f.Drawing());
         QCOMPARE(f.window->ElementList()->count(), 4);
         QVERIFY(f.prompts->told.isEmpty());
+    }
+
+    void theProjectFileKeepsTheDrawingAndABrokenFileIsNamed() {
+        TDataModule1 tables;
+        Fixture f(std::make_unique<ModelProjectStore>(tables));
+        f.PlaceNetwork();
+        const QStringList drawn = Describe(f.Drawing());
+        const QString file = QDir(f.Projects()).filePath(QStringLiteral("Musterstadt.Q21"));
+        f.prompts->saveNames = {file};
+        f.window->Command("actionSaveAs")->trigger();
+        QVERIFY(QFileInfo(file).size() > 0);
+        QCOMPARE(f.Current().ChangeCount(), 0);
+        f.window->Command("actionClose")->trigger();
+        QCOMPARE(int(f.Drawing().Shapes().size()), 1);
+
+        f.prompts->openNames = {file};
+        f.window->Command("actionOpen")->trigger();
+        QCOMPARE(f.window->ProjectCount(), 2);
+        QCOMPARE(Describe(f.Drawing()), drawn);
+        QCOMPARE(f.Current().ChangeCount(), 0);
+        QVERIFY(f.prompts->told.isEmpty());
+
+        // A file that is no project: the message names it, the opened project stays current.
+        const QString broken = QDir(f.Projects()).filePath(QStringLiteral("Kaputt.Q21"));
+        QFile out(broken);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("<DATAPACKET Version=\"2.0\"><ROWDATA>");
+        out.close();
+        f.prompts->openNames = {broken};
+        f.window->Command("actionOpen")->trigger();
+        QCOMPARE(f.window->ProjectCount(), 2);
+        QCOMPARE(Describe(f.Drawing()), drawn);
+        QCOMPARE(f.prompts->told.size(), 1);
+        QVERIFY2(f.prompts->told.front().contains(QStringLiteral("Kaputt")),
+                 qPrintable(f.prompts->told.front()));
     }
 
     void projectsAreNotSavedIntoTheProgramFolder() {
