@@ -76,11 +76,7 @@ TCadShape* RootOf(const TCadShape& shape) {
 }
 } // namespace
 
-void SummarizeShape(TCadShape& shape, const TSpenden& series) {
-    TElement* element = shape.Element();
-    if (!element)
-        return;
-    TElement acc;
+void GatherInflows(TCadShape& shape, const TSpenden& series, TElement& acc) {
     for (TCadShape* l : shape.LinkedFrom()) {
         TElement* le = l->Element();
         if (!l->IsHydrological() || !le || l->Visited)
@@ -108,6 +104,18 @@ void SummarizeShape(TCadShape& shape, const TSpenden& series) {
     }
     for (TCadShape* l : shape.LinkedFrom())
         l->Visited = false;
+}
+
+void GatherInflows(TCadShape& shape, TElement& acc) {
+    GatherInflows(shape, SeriesOf(RootOf(shape)), acc);
+}
+
+void SummarizeShape(TCadShape& shape, const TSpenden& series) {
+    TElement* element = shape.Element();
+    if (!element)
+        return;
+    TElement acc;
+    GatherInflows(shape, series, acc);
     element->Summarize(acc);
 }
 

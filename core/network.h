@@ -23,6 +23,11 @@ struct NetworkOrder {
 // Post-order walk from the root over the linked-from lists.
 NetworkOrder ComputeProcessingOrder(TCadShape* root);
 
+// Adds the summaries of everything that drains into the shape into acc, as the summary pass
+// hands them to the shape's element; series: the design rain of the shape's project, taken from
+// its drawing's root when not given.
+void GatherInflows(TCadShape& shape, const TSpenden& series, TElement& acc);
+void GatherInflows(TCadShape& shape, TElement& acc);
 // Static summary of one shape from everything linked to it.
 void SummarizeShape(TCadShape& shape, const TSpenden& series);
 // Full pass from the root in processing order.

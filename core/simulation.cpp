@@ -705,7 +705,7 @@ void TSimulation::WriteBalance() {
     out_.Report("Zeitschritte", std::to_string(Steps));
     out_.Report("Rechenzeit", std::to_string(seconds) + " sec");
     out_.Report(" ");
-    out_.Report("Volumenbilanz befestigte Flächen");
+    out_.Report(kBalanceTitle);
     out_.Report("Regenwasserabfluss QR", Cbm(qr));
     out_.Report("- Abfluss natürlicher Flächen", Cbm(natural));
     out_.Report("= QR befestigter Flächen", Cbm(paved), Percent(paved, p));

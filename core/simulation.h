@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quelmo {
@@ -22,6 +23,9 @@ class TREG;
 class RunOutput;
 class RunObserver;
 class TbbInterpreter;
+
+// The report row that opens the volume balance; the balance runs to the end of the report.
+inline constexpr std::string_view kBalanceTitle = "Volumenbilanz befestigte Flächen";
 
 // One long-term simulation over a balance period: preparation, pre-run checks, the time loop
 // with events and year ends, and the closing totals and volume balance.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QImage>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,9 +11,10 @@ namespace quelmo {
 
 class TCadModel;
 
-enum class PictureFormat { Png, Svg, Pdf };
+enum class PictureFormat { Png, Svg, Pdf, Bmp, Emf };
 
-// The format a file name's extension names (".png", ".svg", ".pdf", in any case).
+// The format a file name's extension names (".png", ".svg", ".pdf", ".bmp", ".emf", in any
+// case).
 std::optional<PictureFormat> PictureFormatOf(std::string_view path);
 
 struct PictureOptions {
@@ -25,5 +29,12 @@ struct PictureOptions {
 // text, or what went wrong.
 std::string RenderDrawingPicture(TCadModel& model, const std::string& path, PictureFormat format,
                                  const PictureOptions& options = {});
+
+// The same picture in memory: as an image of the export size, or as SVG text. An empty image
+// or text and error set when it cannot be made.
+QImage RenderDrawingImage(TCadModel& model, const PictureOptions& options, std::string& error);
+QByteArray RenderDrawingSvg(TCadModel& model, const PictureOptions& options, std::string& error);
+// The enhanced metafile, texts measured with Qt's fonts.
+QByteArray RenderDrawingEmf(TCadModel& model, const PictureOptions& options, std::string& error);
 
 } // namespace quelmo

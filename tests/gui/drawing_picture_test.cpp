@@ -2,6 +2,7 @@
 #include "schematic/painter/drawing_picture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -64,6 +65,30 @@ private slots:
         QCOMPARE(Head(pdf, 4), QByteArray("%PDF"));
     }
 
+    void bitmapAndMetafileAreWritten() {
+        QTemporaryDir dir;
+        ComponentDrawing d;
+        BuildTank(d);
+        const QString bmp = dir.filePath("probe.bmp");
+        const QString emf = dir.filePath("probe.emf");
+        QCOMPARE(
+            QString::fromStdString(RenderDrawingPicture(d, bmp.toStdString(), PictureFormat::Bmp)),
+            QString());
+        QCOMPARE(
+            QString::fromStdString(RenderDrawingPicture(d, emf.toStdString(), PictureFormat::Emf)),
+            QString());
+        const QImage image(bmp);
+        QCOMPARE(image.size(), QSize(300, 200));
+        QCOMPARE(image.pixelColor(120, 140), QColor(Qt::yellow));
+        // An enhanced metafile: the header record, its signature and the file's size in it.
+        const QByteArray head = Head(emf, 56);
+        QCOMPARE(head.left(4), QByteArray("\x01\x00\x00\x00", 4));
+        QCOMPARE(head.mid(40, 4), QByteArray(" EMF"));
+        const auto size = quint32(quint8(head[48])) | quint32(quint8(head[49])) << 8 |
+                          quint32(quint8(head[50])) << 16 | quint32(quint8(head[51])) << 24;
+        QCOMPARE(qint64(size), QFileInfo(emf).size());
+    }
+
     void failuresAreReportedNotHidden() {
         ComponentDrawing d;
         BuildTank(d);
@@ -79,7 +104,9 @@ private slots:
         QCOMPARE(PictureFormatOf("a/b.PNG"), std::optional(PictureFormat::Png));
         QCOMPARE(PictureFormatOf("b.svg"), std::optional(PictureFormat::Svg));
         QCOMPARE(PictureFormatOf("b.Pdf"), std::optional(PictureFormat::Pdf));
-        QVERIFY(!PictureFormatOf("b.emf"));
+        QCOMPARE(PictureFormatOf("b.emf"), std::optional(PictureFormat::Emf));
+        QCOMPARE(PictureFormatOf("b.BMP"), std::optional(PictureFormat::Bmp));
+        QVERIFY(!PictureFormatOf("b.wmf"));
         QVERIFY(!PictureFormatOf("png"));
     }
 };

@@ -1,0 +1,68 @@
+// Renders the main window with the bundled example into pictures for the documentation:
+//   QT_QPA_PLATFORM=offscreen quelmo-screenshots docs/screenshots
+#include "app/main_window.h"
+#include "app/model_project.h"
+#include "app/project.h"
+#include "results/ui/simulation_run_dialog.h"
+#include "schematic/drawing.h"
+#include "schematic/ui/cad_view_widget.h"
+#include "store/project_tables.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <iostream>
+
+namespace {
+
+bool Save(QWidget& widget, const QDir& folder, const char* name) {
+    QApplication::processEvents();
+    const QString path = folder.filePath(QString::fromUtf8(name));
+    if (!widget.grab().save(path)) {
+        std::cerr << "Die Datei " << path.toStdString() << " kann nicht geschrieben werden.\n";
+        return false;
+    }
+    std::cout << path.toStdString() << "\n";
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(quelmo::MainWindow::productTitle()));
+    const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+    if (!folder.exists() && !QDir().mkpath(folder.path())) {
+        std::cerr << "Der Ordner " << folder.path().toStdString()
+                  << " kann nicht angelegt werden.\n";
+        return 1;
+    }
+    // A program folder of its own, so the example's name does not depend on the build folder.
+    QTemporaryDir programDir;
+    quelmo::TDataModule1 tables;
+    quelmo::MainWindow window(std::make_unique<quelmo::ModelProjectStore>(tables));
+    window.SetProgramDir(QDir(programDir.path()).filePath(QStringLiteral("Quelmo21")));
+    window.resize(1280, 800);
+    window.show();
+    window.StartUp();
+    if (!window.OpenExampleProject())
+        return 1;
+    window.SelectElement(QString::fromUtf8("RÜB Mühlgraben"));
+    bool ok = Save(window, folder, "main-window.png");
+    window.SelectElement(QString::fromUtf8("Altstadt"));
+    ok = Save(window, folder, "main-window-catchment.png") && ok;
+
+    // One year of the example's long-term simulation with its volume balance.
+    quelmo::SimulationRunDialog* run = window.SimulationDialog();
+    run->SetNetwork(window.CurrentProject()->Drawing().Root());
+    run->SetPeriod(QDate(2019, 1, 1), QDate(2020, 1, 1));
+    run->show();
+    run->Start();
+    ok = Save(*run, folder, "simulation.png") && ok;
+    run->hide();
+    return ok ? 0 : 1;
+}
