@@ -130,8 +130,10 @@ void TKEZ::NoDryWeatherFlow() {
     qhMean_ = qgMean_ = qfTotal_ = qtx_ = 0.0;
 }
 
-void TKEZ::NoRunoffAreas() {
+void TKEZ::NoRunoffAreas(const TNET& net) {
     UpdateAreas();
+    // The peak coefficient of its areas is shown and exported as for the other kinds.
+    psi_ = net.PeakTable.Psi(b_, NGM);
     rainAFS_ = 0.0;
 }
 
@@ -214,7 +216,7 @@ void TKES::Summarize(const TElement& acc) {
     const TNET& net = Settlement();
     // A sanitary catchment has no runoff areas of its own in the summary.
     Summary.Clear();
-    NoRunoffAreas();
+    NoRunoffAreas(net);
     DryWeatherSummary();
     ComputeLoadCases(acc, net);
     AddUpstreamSummary(acc.Summary, net);
@@ -265,6 +267,7 @@ void TKEZ::RunStart(const RunContext& run) {
         if (factor != 0.0)
             pollutionFactor_ = factor;
         cascade_.Init(run.StepMinutes);
+        cascade_.SetTail(kTailVolume / 10.0); // mm·ha
         cascadeContent_ = 0.0;
         runoffStep_.known = false;
     }

@@ -147,7 +147,7 @@ protected:
     void AreasAndRunoffSummary(const TNET& net);
     void DryWeatherSummary();
     void NoDryWeatherFlow();
-    void NoRunoffAreas();
+    void NoRunoffAreas(const TNET& net);
     void ComputeLoadCases(const TElement& acc, const TNET& net);
     void AddUpstreamSummary(const TSUM& acc, const TNET& net);
     void CheckNotes();

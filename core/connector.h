@@ -39,6 +39,9 @@ public:
     void ResetForRun() override;
 
 private:
+    // A line left with less than the tail hands it on with the step's outflow.
+    void PassTail();
+
     // Ring of the vectors in transit; oldest_ indexes the one that leaves next. Its size is fixed
     // for the run, so a step only exchanges vectors.
     std::vector<TFrachten> delay_;

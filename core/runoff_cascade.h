@@ -19,8 +19,13 @@ public:
     void Configure(int n, double kMinutes);
     // Prepares the decay and gain for a time step of dtMinutes and empties the reservoirs.
     void Init(double dtMinutes);
+    // Water (in the units of factor × input) below which the reservoirs hand on all they hold
+    // in one step and are empty; 0, the default, never cuts.
+    void SetTail(double volume) { tail_ = volume; }
     // One time step: the output for this step's input, scaled by factor.
     double Step(double factor, double input);
+    // Water held in the reservoirs after the last step, in the units of the output.
+    double Content() const;
     // The latest output.
     double Last() const { return last_; }
 
@@ -35,6 +40,7 @@ private:
     double c_ = 0.0;
     double g_ = 0.0;
     double last_ = 0.0;
+    double tail_ = 0.0;
     // The recursion is evaluated as a chain of first-order reservoirs rather than as one
     // polynomial in the past outputs: the polynomial has an n-fold pole at c, and its rounding
     // errors push that pole outside the unit circle for many reservoirs (n = 30, c = 0.6 already

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace quelmo {
 namespace {
@@ -55,6 +56,46 @@ INSTANTIATE_TEST_SUITE_P(
                       ConservationCase{8, 3.0, 1.25}, ConservationCase{30, 1.0, 1.0},
                       // Slow decay with many reservoirs: a polynomial evaluation diverges here.
                       ConservationCase{30, 10.0, 5.0}, ConservationCase{30, 30.0, 5.0}));
+
+// Decays above one half per step, which without a tail end in the subnormal numbers for good.
+INSTANTIATE_TEST_SUITE_P(SlowDecay, CascadeConservation,
+                         ::testing::Values(ConservationCase{1, 10.0, 5.0},
+                                           ConservationCase{3, 7.25, 2.5},
+                                           ConservationCase{8, 20.0, 1.0}),
+                         [](const ::testing::TestParamInfo<ConservationCase>& p) {
+                             return "n" + std::to_string(p.param.n) + "_k" +
+                                    std::to_string(int(p.param.kMin * 100)) + "_dt" +
+                                    std::to_string(int(p.param.dtMin * 100));
+                         });
+
+TEST_P(CascadeConservation, WithATailAPulseEndsExactlyAndKeepsItsVolume) {
+    const auto [n, kMin, dtMin] = GetParam();
+    TSpeiKa cascade = Prepared(n, kMin, dtMin);
+    constexpr double kTail = 1e-10;
+    cascade.SetTail(kTail);
+    double sum = cascade.Step(2.5, 1.0);
+    int step = 0;
+    double out = sum;
+    for (; out != 0.0 && step < 20000; ++step) {
+        out = cascade.Step(2.5, 0.0);
+        sum += out;
+        EXPECT_GE(out, 0.0);
+    }
+    EXPECT_LT(step, 20000) << "the cascade never came to rest";
+    EXPECT_EQ(cascade.Content(), 0.0);
+    EXPECT_EQ(cascade.Step(2.5, 0.0), 0.0);
+    EXPECT_NEAR(sum, 2.5, 1e-12);
+}
+
+TEST(TSpeiKa, ContentIsWhatTheInputsLeftInTheReservoirs) {
+    TSpeiKa cascade = Prepared(3, 7.0, 5.0);
+    double in = 0.0, out = 0.0;
+    for (double r : {1.0, 0.5, 0.0, 2.0, 0.0, 0.0}) {
+        in += 1.5 * r;
+        out += cascade.Step(1.5, r);
+        EXPECT_NEAR(cascade.Content(), in - out, kTolerance);
+    }
+}
 
 TEST(TSpeiKa, OneReservoirIsALinearReservoir) {
     TSpeiKa cascade = Prepared(1, 10.0, 5.0);
