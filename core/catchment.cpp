@@ -323,49 +323,44 @@ double TKEZ::Loss(double e, RunContext& run) {
     return r;
 }
 
-void TKEZ::AddDryWeatherFlow(const RunContext& run, const DateTimeParts& t) {
+const TKEZ::DryWeatherStep* TKEZ::DryWeatherFlow(const RunContext& run, const DateTimeParts& t) {
     if (run.Time > run.BalanceEnd + kTimeTolerance)
-        return;
-    if (qhMean_ + qgMean_ + qfTotal_ <= 0.0)
-        return;
-    if (!run.SewagePatterns || !run.InfiltrationPatterns || !run.SewagePatterns->Contains(SWGL) ||
-        !run.InfiltrationPatterns->Contains(FWGL))
-        return;
+        return nullptr;
+    DryWeatherStep& d = dryWeatherStep_;
+    const uint64_t w = std::bit_cast<uint64_t>(run.StepVolume);
+    if (d.known && t.hour == d.hour && t.month == d.month && w == d.w)
+        return d.flows ? &d : nullptr;
+    d.known = true;
+    d.hour = t.hour;
+    d.month = t.month;
+    d.w = w;
+    d.flows = qhMean_ + qgMean_ + qfTotal_ > 0.0 && run.SewagePatterns &&
+              run.InfiltrationPatterns && run.SewagePatterns->Contains(SWGL) &&
+              run.InfiltrationPatterns->Contains(FWGL);
+    if (!d.flows)
+        return nullptr;
     const double fS = (*run.SewagePatterns)[SWGL].AtHour(t.hour);
     const double fF = (*run.InfiltrationPatterns)[FWGL].AtMonth(t.month);
-    const double w = run.StepVolume;
-    // The factors change by the hour and month: the flow is computed again only then.
-    DryWeatherStep& d = dryWeatherStep_;
-    if (!d.known || std::bit_cast<uint64_t>(fS) != d.fS || std::bit_cast<uint64_t>(fF) != d.fF ||
-        std::bit_cast<uint64_t>(w) != d.w) {
-        d.known = true;
-        d.fS = std::bit_cast<uint64_t>(fS);
-        d.fF = std::bit_cast<uint64_t>(fF);
-        d.w = std::bit_cast<uint64_t>(w);
-        d.sewage = (qhMean_ + qgMean_) * fS * w;
-        d.infiltration = qfTotal_ * fF * w;
-        const double m = d.sewage + d.infiltration;
-        d.flow.Q = m;
-        d.flow.BSB5 = sewageLoad_.BSB5 * fS * w;
-        d.flow.NH4N = sewageLoad_.NH4N * fS * w;
-        d.flow.CSB = sewageLoad_.CSB * fS * w;
-        d.flow.AFS = afsDry_ * m;
-        d.flow.Alk = (sewageLoad_.Alk * fS + qfTotal_ * kInfiltrationAlk * fF) * w;
-        d.flow.TIC = (sewageLoad_.TIC * fS + qfTotal_ * infiltrationTIC_ * fF) * w;
-    }
-
-    TFrachten& p = Production.Current;
-    p.Q += d.flow.Q;
-    p.BSB5 += d.flow.BSB5;
-    p.NH4N += d.flow.NH4N;
-    p.CSB += d.flow.CSB;
-    p.AFS += d.flow.AFS;
-    p.Alk += d.flow.Alk;
-    p.TIC += d.flow.TIC;
-    p.SewageVolume += d.sewage;
-    p.InfiltrationVolume += d.infiltration;
+    const double stepVolume = run.StepVolume;
+    const double sewage = (qhMean_ + qgMean_) * fS * stepVolume;
+    const double infiltration = qfTotal_ * fF * stepVolume;
+    const double m = sewage + infiltration;
+    // As added to a cleared production: every slot from +0.
+    TFrachten& p = d.production;
+    p.Clear();
+    p.Q += m;
+    p.BSB5 += sewageLoad_.BSB5 * fS * stepVolume;
+    p.NH4N += sewageLoad_.NH4N * fS * stepVolume;
+    p.CSB += sewageLoad_.CSB * fS * stepVolume;
+    p.AFS += afsDry_ * m;
+    p.Alk += (sewageLoad_.Alk * fS + qfTotal_ * kInfiltrationAlk * fF) * stepVolume;
+    p.TIC += (sewageLoad_.TIC * fS + qfTotal_ * infiltrationTIC_ * fF) * stepVolume;
+    p.SewageVolume += sewage;
+    p.InfiltrationVolume += infiltration;
+    p.Inflow = p.Q;
     // Nothing in the step reads the production's pH.
     p.UpdatePHLater();
+    return &d;
 }
 
 void TKEZ::Rain(double e, RunContext& run) {
@@ -373,15 +368,12 @@ void TKEZ::Rain(double e, RunContext& run) {
 }
 
 void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
-    if (State.Current.Q != 0.0)
-        State.Current.Clear();
     TFrachten& p = Production.Current;
-    if (p.Q != 0.0)
-        p.Clear();
-
+    const RunoffStep* runoff = nullptr;
+    double y = 0.0;
     if (HasRunoff()) {
         const double r = Loss(e, run);
-        const double y = cascade_.Step(au_, r);
+        y = cascade_.Step(au_, r);
         RunoffStep& s = runoffStep_;
         if (!s.known || std::bit_cast<uint64_t>(y) != s.y || std::bit_cast<uint64_t>(r) != s.r) {
             s.known = true;
@@ -395,20 +387,46 @@ void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
                          v * c.TIC, v * c.O2);
         }
         cascadeContent_ += s.contentChange;
-        if (s.v > 0.0) {
-            s.runoff.AssignTo(p);
-            p.StormVolume = s.v;
-        }
-        p.Store = y;
+        if (s.v > 0.0)
+            runoff = &s;
     }
-    if (HasDryWeatherFlow())
-        AddDryWeatherFlow(run, time);
+    const DryWeatherStep* dry = HasDryWeatherFlow() ? DryWeatherFlow(run, time) : nullptr;
 
-    p.Inflow = p.Q;
+    if (dry && !runoff) {
+        // Dry weather: the hour's production as it stands.
+        p = dry->production;
+    } else {
+        if (p.Q != 0.0)
+            p.Clear();
+        if (runoff) {
+            runoff->runoff.AssignTo(p);
+            p.StormVolume = runoff->v;
+        }
+        if (dry) {
+            const TFrachten& f = dry->production;
+            p.Q += f.Q;
+            p.BSB5 += f.BSB5;
+            p.NH4N += f.NH4N;
+            p.CSB += f.CSB;
+            p.AFS += f.AFS;
+            p.Alk += f.Alk;
+            p.TIC += f.TIC;
+            p.SewageVolume += f.SewageVolume;
+            p.InfiltrationVolume += f.InfiltrationVolume;
+            p.UpdatePHLater();
+        }
+        p.Inflow = p.Q;
+    }
+    if (HasRunoff())
+        p.Store = y;
+
     if (p.Q > 0.0) {
-        p.AccumulateDeferringPH(State.Current);
+        // The step's current vector starts empty: nothing reaches a catchment before its rain.
+        p.AccumulateIntoEmpty(State.Current);
         if (run.Recording)
             p.AccumulateDeferringPH(Production.Year);
+    } else if (State.Current.Q != 0.0) {
+        State.Current.Clear();
     }
 }
 

@@ -156,7 +156,6 @@ protected:
 
 private:
     double Loss(double e, RunContext& run);
-    void AddDryWeatherFlow(const RunContext& run, const DateTimeParts& time);
 
     double ae_ = 0.0;
     std::array<double, 3> auCategory_{};
@@ -180,8 +179,8 @@ private:
     double kf_ = 0.0;
     TSpeiKa cascade_;
     double cascadeContent_ = 0.0; // mm·ha fed into the cascade and not yet out of it
-    // What the last cascade output and effective rain gave; a cascade at a fixed point repeats
-    // them step after step, with outputs deep in the subnormal numbers, whose arithmetic is slow.
+    // What the last cascade output and effective rain gave; a cascade at rest repeats them step
+    // after step.
     struct RunoffStep {
         bool known = false;
         uint64_t y = 0; // cascade output, bits
@@ -191,15 +190,21 @@ private:
         TParameter runoff; // the production's runoff part
     };
     RunoffStep runoffStep_;
-    // The dry-weather flow of the last pattern factors and step volume.
+    // The dry-weather flow of one hour of a month: the factors change by the hour, so it is
+    // computed once an hour.
     struct DryWeatherStep {
         bool known = false;
-        uint64_t fS = 0, fF = 0, w = 0; // bits
-        TParameter flow;
-        double sewage = 0.0;
-        double infiltration = 0.0;
+        int hour = -1;
+        int month = -1;
+        uint64_t w = 0;     // step volume, bits
+        bool flows = false; // patterns found and a mean flow to follow
+        // The production of a step without runoff: the flow, its volume slots and Inflow, its pH
+        // pending as its carbonate state sets one.
+        TFrachten production;
     };
     DryWeatherStep dryWeatherStep_;
+    // The dry-weather flow of the step, or null when there is none.
+    const DryWeatherStep* DryWeatherFlow(const RunContext& run, const DateTimeParts& time);
     std::vector<double> eventStarts_;
 
     // Cached by RunStart so that a step reads no other element.

@@ -303,6 +303,33 @@ TFrachten::AccumulateDeferringPH(TFrachten& t) const {
     t.MixDeferringPH(1.0, *this);
 }
 
+void TFrachten::AccumulateIntoEmpty(TFrachten& t) const {
+    // Adding to +0 turns -0 into +0 and keeps everything else; the cleared target's pH × Q of 0
+    // is what a state that sets no pH keeps, and one that sets a pH has it pending.
+    t.Q = Q + 0.0;
+    t.BSB5 = BSB5 + 0.0;
+    t.NH4N = NH4N + 0.0;
+    t.AFS = AFS + 0.0;
+    t.CSB = CSB + 0.0;
+    t.Alk = Alk + 0.0;
+    t.PHQ = 0.0;
+    t.TIC = TIC + 0.0;
+    t.O2 = O2 + 0.0;
+    t.Stat1 = Stat1 + 0.0;
+    t.Stat2 = Stat2 + 0.0;
+    t.Stat3 = Stat3 + 0.0;
+    t.Store = Store + 0.0;
+    t.Stat5 = Stat5 + 0.0;
+    t.Duration = Duration + 0.0;
+    t.NaturalRunoff = NaturalRunoff + 0.0;
+    t.Inflow = Inflow + 0.0;
+    t.Stat9 = Stat9 + 0.0;
+    t.StormVolume = StormVolume + 0.0;
+    t.InfiltrationVolume = InfiltrationVolume + 0.0;
+    t.SewageVolume = SewageVolume + 0.0;
+    t.phPending_ = SetsPH(t.Q, t.TIC, t.Alk) ? 1 : 0;
+}
+
 [[gnu::target_clones("avx2", "default")]] void
 TFrachten::AddWeightedAllDeferringPH(double w, const TFrachten& v) {
     if (w <= 0.0) {
