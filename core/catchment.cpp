@@ -453,12 +453,6 @@ void TKEZ::AfterStep(const RunContext& run) {
     }
 }
 
-void TKEZ::FinishStep() {
-    State.Carry = State.Current.Q - Production.Current.Q;
-    if (State.Current.Q > 0.0)
-        State.Current.Clear();
-}
-
 void TKEZ::ResetForRun() {
     TElement::ResetForRun();
     Production.ClearAll();

@@ -106,7 +106,12 @@ public:
     // End of a step, before FinishStep: keeps the per-event start conditions in line with the
     // recorded events and opens one when an event starts at this step.
     void AfterStep(const RunContext& run);
-    void FinishStep() override;
+    // Carries the inflow from upstream: the step's volume without the own production.
+    void FinishStep() override {
+        State.Carry = State.Current.Q - Production.Current.Q;
+        if (State.Current.Q > 0.0)
+            State.Current.Clear();
+    }
     void ResetForRun() override;
     // Water left in the depression storage, mm·ha.
     double RemainingDepressionStorage() const { return fill_ * mve_ * au_; }

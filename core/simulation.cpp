@@ -3,12 +3,15 @@
 #include "core/catchment.h"
 #include "core/connector.h"
 #include "core/date_format.h"
+#include "core/measure.h"
 #include "core/number_format.h"
+#include "core/overflow_structures.h"
 #include "core/rain_gauge.h"
 #include "core/reciprocal.h"
 #include "core/run_output.h"
 #include "core/settlement_area.h"
 #include "core/structure.h"
+#include "core/treatment_plant.h"
 #include "core/water_chemistry.h"
 #include "schematic/shape.h"
 
@@ -17,6 +20,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <typeinfo>
 
 namespace quelmo {
 
@@ -114,9 +118,7 @@ TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, Da
     }
     for (TREG* g : Gauges)
         g->BindCatchments();
-    catchmentAt_.clear();
-    for (TElement* e : Elements)
-        catchmentAt_.push_back(IsCatchmentKind(e->Kind()) ? &AsCatchment(e) : nullptr);
+    BuildStepTable();
     out_.Report("Bilanzierungsbeginn", FormatDateTime(kReportDate, BalanceStart));
     out_.Report("Bilanzierungsende", FormatDateTime(kReportDate, BalanceEnd));
     out_.Report("erstes Intervall", FormatDateTime(kReportDate, FirstInterval));
@@ -388,8 +390,35 @@ void TSimulation::TimeStep() {
         EventOverflow = false;
     }
     EventSumsGather = EventOpen || RainFlag;
-    for (TElement* e : Elements) {
-        e->Step(*this);
+    for (const StepEntry& s : steps_) {
+        TElement* e = s.element;
+        // Qualified calls: the table holds these kinds only for exactly these classes.
+        switch (s.kind) {
+        case StepKind::Catchment:
+            static_cast<TKEZ*>(e)->TKEZ::Step(*this);
+            break;
+        case StepKind::Overflow:
+            static_cast<TRU*>(e)->TRU::Step(*this);
+            break;
+        case StepKind::Store:
+            static_cast<TBauwerk*>(e)->TBauwerk::Step(*this);
+            break;
+        case StepKind::Measure:
+            static_cast<TOMA*>(e)->TOMA::Step(*this);
+            break;
+        case StepKind::Connector:
+            static_cast<TCON*>(e)->TCON::Step(*this);
+            break;
+        case StepKind::Plant:
+            static_cast<TKLG*>(e)->TKLG::Step(*this);
+            break;
+        case StepKind::Root:
+            static_cast<TNET*>(e)->TNET::Step(*this);
+            break;
+        case StepKind::Virtual:
+            e->Step(*this);
+            break;
+        }
         if (e == animation_)
             AnimationRow(*e);
     }
@@ -397,11 +426,43 @@ void TSimulation::TimeStep() {
     // The catchments' event bookkeeping changes only in the step an event opens: their list
     // never outgrows the recorded events by more than the open one.
     const bool eventOpened = EventOpen && EventStart == Time;
-    for (std::size_t i = 0; i < Elements.size(); ++i) {
-        if (eventOpened)
-            if (TKEZ* c = catchmentAt_[i])
+    for (const StepEntry& s : steps_) {
+        TElement* e = s.element;
+        if (s.kind == StepKind::Catchment) {
+            TKEZ* c = static_cast<TKEZ*>(e);
+            if (eventOpened)
                 c->AfterStep(*this);
-        Elements[i]->FinishStep();
+            c->TKEZ::FinishStep();
+        } else if (s.kind == StepKind::Virtual) {
+            if (eventOpened && IsCatchmentKind(e->Kind()))
+                static_cast<TKEZ*>(e)->AfterStep(*this);
+            e->FinishStep();
+        } else {
+            e->TElement::FinishStep();
+        }
+    }
+}
+
+void TSimulation::BuildStepTable() {
+    steps_.clear();
+    for (TElement* e : Elements) {
+        const std::type_info& type = typeid(*e);
+        StepKind kind = StepKind::Virtual;
+        if (type == typeid(TKEM) || type == typeid(TKES) || type == typeid(TKER))
+            kind = StepKind::Catchment;
+        else if (type == typeid(TRU))
+            kind = StepKind::Overflow;
+        else if (type == typeid(TRUB) || type == typeid(TRKB))
+            kind = StepKind::Store;
+        else if (type == typeid(TOMA))
+            kind = StepKind::Measure;
+        else if (type == typeid(TCON))
+            kind = StepKind::Connector;
+        else if (type == typeid(TKLG))
+            kind = StepKind::Plant;
+        else if (type == typeid(TNET))
+            kind = StepKind::Root;
+        steps_.push_back({e, kind});
     }
 }
 
