@@ -292,7 +292,7 @@ void TKEZ::RunStart(const RunContext& run) {
     Production.Carry = 0.0;
 }
 
-double TKEZ::Loss(double e, RunContext& run) {
+[[gnu::always_inline]] inline double TKEZ::Loss(double e, RunContext& run) {
     fillPrev_ = fill_;
     double r = 0.0;
     if (e > 0.0) {
@@ -323,13 +323,20 @@ double TKEZ::Loss(double e, RunContext& run) {
     return r;
 }
 
-const TKEZ::DryWeatherStep* TKEZ::DryWeatherFlow(const RunContext& run, const DateTimeParts& t) {
+[[gnu::always_inline]] inline const TKEZ::DryWeatherStep*
+TKEZ::DryWeatherFlow(const RunContext& run, const DateTimeParts& t) {
     if (run.Time > run.BalanceEnd + kTimeTolerance)
         return nullptr;
-    DryWeatherStep& d = dryWeatherStep_;
+    const DryWeatherStep& d = dryWeatherStep_;
     const uint64_t w = std::bit_cast<uint64_t>(run.StepVolume);
     if (d.known && t.hour == d.hour && t.month == d.month && w == d.w)
         return d.flows ? &d : nullptr;
+    return NewDryWeatherHour(run, t);
+}
+
+const TKEZ::DryWeatherStep* TKEZ::NewDryWeatherHour(const RunContext& run, const DateTimeParts& t) {
+    DryWeatherStep& d = dryWeatherStep_;
+    const uint64_t w = std::bit_cast<uint64_t>(run.StepVolume);
     d.known = true;
     d.hour = t.hour;
     d.month = t.month;
@@ -393,8 +400,18 @@ void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
     const DryWeatherStep* dry = HasDryWeatherFlow() ? DryWeatherFlow(run, time) : nullptr;
 
     if (dry && !runoff) {
-        // Dry weather: the hour's production as it stands.
+        // Dry weather: the hour's production as it stands, and the step vector is the same (its
+        // slots start from +0 and its pH is left pending).
         p = dry->production;
+        if (HasRunoff())
+            p.Store = y;
+        if (p.Q > 0.0) {
+            State.Current = dry->production;
+            State.Current.Store = p.Store + 0.0;
+            if (run.Recording)
+                p.AccumulateDeferringPH(Production.Year);
+            return;
+        }
     } else {
         if (p.Q != 0.0)
             p.Clear();

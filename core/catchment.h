@@ -210,6 +210,8 @@ private:
     DryWeatherStep dryWeatherStep_;
     // The dry-weather flow of the step, or null when there is none.
     const DryWeatherStep* DryWeatherFlow(const RunContext& run, const DateTimeParts& time);
+    [[gnu::noinline]] const DryWeatherStep* NewDryWeatherHour(const RunContext& run,
+                                                              const DateTimeParts& time);
     std::vector<double> eventStarts_;
 
     // Cached by RunStart so that a step reads no other element.

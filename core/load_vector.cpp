@@ -303,7 +303,7 @@ TFrachten::AccumulateDeferringPH(TFrachten& t) const {
     t.MixDeferringPH(1.0, *this);
 }
 
-void TFrachten::AccumulateIntoEmpty(TFrachten& t) const {
+[[gnu::target_clones("avx2", "default")]] void TFrachten::AccumulateIntoEmpty(TFrachten& t) const {
     // Adding to +0 turns -0 into +0 and keeps everything else; the cleared target's pH × Q of 0
     // is what a state that sets no pH keeps, and one that sets a pH has it pending.
     t.Q = Q + 0.0;

@@ -24,15 +24,8 @@ void TSpeiKa::Init(double dtMinutes) {
     stationary_ = std::isfinite(c_);
 }
 
-double TSpeiKa::Step(double factor, double input) {
-    const double u0 = factor * input;
+double TSpeiKa::StepStages(double u0) {
     const bool noInput = std::bit_cast<uint64_t>(u0) == 0;
-    // A step without input that changed no stage left the cascade at a fixed point: every further
-    // one gives the same stages and output. Besides rest (every stage +0) this is where a cascade
-    // with c > 0.5 ends after rain: c times the smallest subnormal rounds back to it, so its
-    // output never reaches zero.
-    if (stationary_ && noInput)
-        return last_;
     // First stage (1 − c) / (1 − c·z⁻¹), every further stage (1 − c)(1 + z⁻¹)/2 / (1 − c·z⁻¹):
     // their product is the cascade's transfer function.
     const double c = c_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace quelmo {
@@ -23,7 +25,16 @@ public:
     // in one step and are empty; 0, the default, never cuts.
     void SetTail(double volume) { tail_ = volume; }
     // One time step: the output for this step's input, scaled by factor.
-    double Step(double factor, double input);
+    double Step(double factor, double input) {
+        const double u0 = factor * input;
+        // A step without input that changed no stage left the cascade at a fixed point: every
+        // further one gives the same stages and output. Besides rest (every stage +0) this is
+        // where a cascade without a tail and with c > 0.5 ends: c times the smallest subnormal
+        // rounds back to it.
+        if (stationary_ && std::bit_cast<uint64_t>(u0) == 0)
+            return last_;
+        return StepStages(u0);
+    }
     // Water held in the reservoirs after the last step, in the units of the output.
     double Content() const;
     // The latest output.
@@ -35,6 +46,8 @@ public:
     double G() const { return g_; } // gain per step
 
 private:
+    double StepStages(double u0);
+
     int n_ = 1;
     double k_ = 1.0;
     double c_ = 0.0;
