@@ -450,7 +450,7 @@ void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
 void TKEZ::Step(RunContext& run) {
     // The base step.
     if (State.Current.Q > 0.0) {
-        if (run.Recording)
+        if (run.Recording && !yearFollowsProduction_)
             State.Current.AccumulateDeferringPH(State.Year);
         if (followerTarget_)
             State.Current.AccumulateDeferringPH(followerTarget_->State.Current);
@@ -470,8 +470,21 @@ void TKEZ::AfterStep(const RunContext& run) {
     }
 }
 
+void TKEZ::SetYearFollowsProduction(bool follows) {
+    yearFollowsProduction_ = follows;
+}
+
+void TKEZ::CompleteYear() {
+    if (!yearFollowsProduction_)
+        return;
+    // Both sums took the same vectors in the same steps; only the losses are the production's.
+    State.Year = Production.Year;
+    State.Year.Stat2 = 0.0;
+}
+
 void TKEZ::ResetForRun() {
     TElement::ResetForRun();
+    yearFollowsProduction_ = false;
     Production.ClearAll();
     Production.Carry = 0.0;
     fill_ = 0.0;

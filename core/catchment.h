@@ -103,6 +103,12 @@ public:
     void Rain(double e, RunContext& run, const DateTimeParts& time);
     // Records the step's outflow and hands it to the follower.
     void Step(RunContext& run) override;
+    // For a catchment that nothing hands water to, set by the run: its step vector is its
+    // production, so its yearly sum is the production's without the losses, and the steps leave
+    // State.Year alone until CompleteYear writes it. ResetForRun turns it off.
+    void SetYearFollowsProduction(bool follows);
+    // Writes State.Year where it follows the production; the run calls it before reading it.
+    void CompleteYear();
     // End of a step, before FinishStep: keeps the per-event start conditions in line with the
     // recorded events and opens one when an event starts at this step.
     void AfterStep(const RunContext& run);
@@ -176,6 +182,7 @@ private:
     double rainAFS_ = 0.0;
     double pollutionFactor_ = 1.0;
 
+    bool yearFollowsProduction_ = false;
     double fill_ = 0.0;
     double fillPrev_ = 0.0;
     double wetting_ = 0.0;

@@ -70,6 +70,8 @@ template <class F> void ForEachSumState(TElement* e, F&& f) {
 
 // Event and yearly sums defer their pH during the steps; rows and rolls read them settled.
 void SettleSums(TElement* e) {
+    if (IsCatchmentKind(e->Kind()))
+        AsCatchment(e).CompleteYear();
     ForEachSumState(e, [](TState& s) {
         s.EventSum.SettlePH();
         s.Year.SettlePH();
@@ -448,9 +450,10 @@ void TSimulation::BuildStepTable() {
     for (TElement* e : Elements) {
         const std::type_info& type = typeid(*e);
         StepKind kind = StepKind::Virtual;
-        if (type == typeid(TKEM) || type == typeid(TKES) || type == typeid(TKER))
+        if (type == typeid(TKEM) || type == typeid(TKES) || type == typeid(TKER)) {
             kind = StepKind::Catchment;
-        else if (type == typeid(TRU))
+            static_cast<TKEZ*>(e)->SetYearFollowsProduction(e->Shape()->LinkedFrom().empty());
+        } else if (type == typeid(TRU))
             kind = StepKind::Overflow;
         else if (type == typeid(TRUB) || type == typeid(TRKB))
             kind = StepKind::Store;
