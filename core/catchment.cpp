@@ -374,7 +374,10 @@ void TKEZ::Rain(double e, RunContext& run) {
     Rain(e, run, DecodeDateTime(run.Time));
 }
 
-void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
+// Built for AVX2 as well, like the load vectors' step forms: its copies of whole vectors go four
+// slots to an instruction there.
+[[gnu::target_clones("avx2", "default")]] void TKEZ::Rain(double e, RunContext& run,
+                                                          const DateTimeParts& time) {
     TFrachten& p = Production.Current;
     const RunoffStep* runoff = nullptr;
     double y = 0.0;

@@ -41,6 +41,10 @@ void TCON::Summarize(const TElement& acc) {
 }
 
 void TCON::Step(RunContext& run) {
+    DelayStep(run);
+}
+
+[[gnu::target_clones("avx2", "default")]] void TCON::DelayStep(RunContext& run) {
     if (!delay_.empty()) {
         // The inflow takes the oldest vector's place in the ring and the oldest leaves.
         const std::size_t entered = oldest_;

@@ -39,6 +39,8 @@ public:
     void ResetForRun() override;
 
 private:
+    // Passes the oldest vector of the line on and takes in the step's inflow.
+    void DelayStep(RunContext& run);
     // A line left with less than the tail hands it on with the step's outflow.
     void PassTail();
 

@@ -111,6 +111,10 @@ TRU::TRU() : TEBW(ElementKind::Overflow) {
 }
 
 void TRU::Step(RunContext& run) {
+    OverflowStep(run);
+}
+
+[[gnu::target_clones("avx2", "default")]] void TRU::OverflowStep(RunContext& run) {
     const double w = run.StepVolume;
     const double theta = run.ZeroThreshold;
     TFrachten& in = State.Current;

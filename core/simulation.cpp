@@ -359,7 +359,8 @@ void TSimulation::StepClimate() {
     PKa = PKaNH4(WaterTemp);
 }
 
-void TSimulation::TimeStep() {
+// Built for AVX2 as well: the end of the step clears whole vectors.
+[[gnu::target_clones("avx2", "default")]] void TSimulation::TimeStep() {
     ++Steps;
     WetFlag = false;
     RainFlag = false;

@@ -69,7 +69,7 @@ void EmptyOrScale(TFrachten& store, double drawn) {
 }
 } // namespace
 
-void TBauwerk::StorageStep(RunContext& run) {
+[[gnu::target_clones("avx2", "default")]] void TBauwerk::StorageStep(RunContext& run) {
     const double w = run.StepVolume;
     const double theta = run.ZeroThreshold;
     TFrachten& in = State.Current;
@@ -88,12 +88,18 @@ void TBauwerk::StorageStep(RunContext& run) {
     if (bue.Q != 0.0)
         bue.Clear();
 
+    const bool script = ScriptActive && !PreparedScript.empty() && run.Scripts;
+    // Without inflow, storage or settled solids there is nothing to store, throttle, spill or
+    // record: the outflows stay cleared.
+    if (in.Q == 0.0 && s.Q == 0.0 && !(SettledAFS > 0.0) && !script)
+        return;
+
     const double rin = Reciprocal(in.Q);
     const double direct = Nebenschluss ? std::min(f, in.Q) : 0.0;
     if (direct * rin > 0.0)
         throttle.AddWeightedAllDeferringPH(direct * rin, in);
 
-    if (ScriptActive && !PreparedScript.empty() && run.Scripts) {
+    if (script) {
         // The script sees the storage with this step's inflow; its volume is written directly,
         // so its pH must be current first.
         s.SettlePH();
