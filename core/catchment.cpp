@@ -374,10 +374,7 @@ void TKEZ::Rain(double e, RunContext& run) {
     Rain(e, run, DecodeDateTime(run.Time));
 }
 
-// Built for AVX2 as well, like the load vectors' step forms: its copies of whole vectors go four
-// slots to an instruction there.
-[[gnu::target_clones("avx2", "default")]] void TKEZ::Rain(double e, RunContext& run,
-                                                          const DateTimeParts& time) {
+void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
     TFrachten& p = Production.Current;
     const RunoffStep* runoff = nullptr;
     double y = 0.0;
