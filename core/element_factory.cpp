@@ -7,6 +7,7 @@
 #include "core/rain_gauge.h"
 #include "core/settlement_area.h"
 #include "core/treatment_plant.h"
+#include "water/area_list.h"
 #include "water/discharge_point.h"
 #include "water/infiltration.h"
 #include "water/natural_catchment.h"

@@ -4,6 +4,7 @@
 #include "core/date_time.h"
 #include "core/run_context.h"
 #include "schematic/shape.h"
+#include "water/natural_catchment.h"
 
 #include <cmath>
 
@@ -25,11 +26,16 @@ void TREG::AssignFrom(const TElement& src) {
 
 void TREG::BindCatchments() {
     catchments_.clear();
+    naturalCatchments_.clear();
     if (!Shape())
         return;
     for (TCadShape* s : Shape()->LinkedFrom()) {
         TElement* e = s->Element();
-        if (e && s->KUE() == Shape() && IsCatchmentKind(e->Kind()))
+        if (!e || s->KUE() != Shape())
+            continue;
+        if (e->Kind() == ElementKind::NaturalCatchment)
+            naturalCatchments_.push_back(static_cast<TAEO*>(e));
+        else if (IsCatchmentKind(e->Kind()))
             catchments_.push_back(static_cast<TKEZ*>(e));
     }
 }
@@ -74,6 +80,8 @@ void TREG::StepRain(RunContext& run) {
     const DateTimeParts time = DecodeDateTime(run.Time);
     for (TKEZ* c : catchments_)
         c->Rain(e, run, time);
+    for (TAEO* n : naturalCatchments_)
+        n->Rain(e, run);
 }
 
 } // namespace quelmo

@@ -8,6 +8,7 @@
 
 namespace quelmo {
 
+class TAEO;
 class TKEZ;
 
 // A rain gauge: one rain series file that drives the catchments linked to it.
@@ -25,13 +26,15 @@ public:
     std::string ExportValues(std::string_view sep) const override;
     void AssignFrom(const TElement& src) override;
 
-    // Collects the catchments whose second link names this gauge; called at run start.
+    // Collects the catchments and natural catchments whose second link names this gauge; called
+    // at run start.
     void BindCatchments();
     // Rain of the step (mm, or minus the evaporation in dry steps) handed to the catchments.
     void StepRain(RunContext& run);
 
 private:
     std::vector<TKEZ*> catchments_; // cached for the run
+    std::vector<TAEO*> naturalCatchments_;
 };
 
 } // namespace quelmo

@@ -14,6 +14,7 @@
 #include "core/treatment_plant.h"
 #include "core/water_chemistry.h"
 #include "schematic/shape.h"
+#include "water/natural_catchment.h"
 
 #include <algorithm>
 #include <chrono>
@@ -108,7 +109,15 @@ TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, Da
             static_cast<TCON*>(e)->ResetDelay(*this);
 
     TElement* rootElement = root_->Element();
+    naturalCatchments_.clear();
     for (TElement* e : Elements) {
+        if (e->Kind() == ElementKind::NaturalCatchment) {
+            auto* n = static_cast<TAEO*>(e);
+            n->RunStart(*this);
+            for (const std::string& w : n->RunWarnings(*this))
+                out_.Message("Warnung", e->Name(), w);
+            naturalCatchments_.push_back(n);
+        }
         if (IsCatchmentKind(e->Kind())) {
             TKEZ& c = AsCatchment(e);
             c.RunStart(*this);
@@ -444,6 +453,9 @@ void TSimulation::StepClimate() {
             e->TElement::FinishStep();
         }
     }
+    if (eventOpened)
+        for (TAEO* n : naturalCatchments_)
+            n->AfterStep(*this);
 }
 
 void TSimulation::BuildStepTable() {
@@ -639,8 +651,10 @@ void TSimulation::Finish() {
 void TSimulation::WriteBalance() {
     const double p = GrossRain();
     const TElement* root = root_->Element();
-    const double qr = root->State.Total.StormVolume;
+    // Natural runoff never carries StormVolume; QR shows it with the paved runoff so that the
+    // row after it takes it off again.
     const double natural = root->State.Total.NaturalRunoff;
+    const double qr = root->State.Total.StormVolume + natural;
     double losses = 0.0;
     double csb = 0.0;
     for (TElement* e : Elements) {

@@ -14,6 +14,7 @@
 namespace quelmo {
 
 class TCadShape;
+class TAEO;
 class TElement;
 class TKEZ;
 class TREG;
@@ -106,6 +107,7 @@ private:
     // Elements in processing order with their step kinds.
     std::vector<StepEntry> steps_;
     void BuildStepTable();
+    std::vector<TAEO*> naturalCatchments_;
     bool startContentTaken_ = false;
     bool endContentTaken_ = false;
     Content startContent_;

@@ -2,6 +2,8 @@
 
 #include "core/element.h"
 #include "core/element_factory.h"
+#include "schematic/shape_kinds.h"
+#include "schematic/shape_registry.h"
 
 #include <stdexcept>
 
@@ -9,14 +11,24 @@ namespace quelmo {
 
 namespace {
 constexpr const char* kRootName = "geschlossenes Siedlungsgebiet";
+
+// The shape of the element's kind, sized by its kind, at the world origin.
+std::unique_ptr<TCadShape> ShapeFor(const TElement& element) {
+    std::unique_ptr<TCadShape> shape = StandardShapeKinds().Create(element.TypeCode());
+    if (!shape)
+        shape = std::make_unique<TCadShape>(std::string(element.TypeCode()), true);
+    shape->PlaceAt(0, 0);
+    return shape;
 }
+} // namespace
 
 NetworkBuilder::NetworkBuilder(TCadModel& model) : model_(model) {
     root_ = model_.Root();
     if (!root_) {
-        root_ = model_.Add(std::make_unique<TCadShape>("NET", true));
+        auto element = CreateElement("NET");
+        root_ = model_.Add(ShapeFor(*element));
         root_->Name = kRootName;
-        root_->SetElement(CreateElement("NET"));
+        root_->SetElement(std::move(element));
     }
 }
 
@@ -24,7 +36,7 @@ TCadShape* NetworkBuilder::Add(std::string_view typeCode, std::string name) {
     auto element = CreateElement(typeCode);
     if (!element)
         throw std::invalid_argument("unbekannter Elementtyp");
-    TCadShape* shape = model_.Add(std::make_unique<TCadShape>(std::string(typeCode), true));
+    TCadShape* shape = model_.Add(ShapeFor(*element));
     shape->Name = std::move(name);
     shape->SetElement(std::move(element));
     shape->SetParent(root_);

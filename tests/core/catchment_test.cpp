@@ -218,6 +218,7 @@ TEST(TKEZ, LoadCasesOfOneCombinedCatchment) {
 }
 
 struct MaxStepCase {
+    const char* name;
     int n;
     double kMin;
     double tf;
@@ -244,14 +245,18 @@ TEST_P(CatchmentMaxStep, StorageConstantAndReservoirs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Derived, CatchmentMaxStep,
-    ::testing::Values(MaxStepCase{-1, 0.0, 15.0, 2.0, 4.5, 3},  // (15 + 5 − 2) / 4
-                      MaxStepCase{-1, 0.0, 0.0, 4.0, 1.0, 3},   // 0.25, raised to 1
-                      MaxStepCase{3, 2.0, 30.0, 2.0, 2.0, 3},   // given: the run steps 1.25 min
-                      MaxStepCase{3, 0.5, 30.0, 2.0, 1.0, 3},   // given below 1 minute
-                      MaxStepCase{1, 0.0, 30.0, 2.0, 1.0, 1},   // one reservoir
-                      MaxStepCase{5, 0.0, 20.0, 1.0, 3.0, 5})); // 24 · 0.5 / 4
+    ::testing::Values(
+        MaxStepCase{"NegativeN_DerivedStorage", -1, 0.0, 15.0, 2.0, 4.5, 3}, // (15 + 5 − 2) / 4
+        MaxStepCase{"NegativeN_NoFlowTime", -1, 0.0, 0.0, 4.0, 1.0, 3},      // 0.25, raised to 1
+        // given: the run steps 1.25 min
+        MaxStepCase{"GivenStorage", 3, 2.0, 30.0, 2.0, 2.0, 3},
+        MaxStepCase{"GivenStorageBelowOneMinute", 3, 0.5, 30.0, 2.0, 1.0, 3},
+        MaxStepCase{"OneReservoir", 1, 0.0, 30.0, 2.0, 1.0, 1},
+        MaxStepCase{"FiveReservoirs_DerivedStorage", 5, 0.0, 20.0, 1.0, 3.0, 5}), // 24 · 0.5 / 4
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct LossParameterCase {
+    const char* name;
     double mv;
     double bv;
     double ngm;
@@ -278,11 +283,13 @@ TEST_P(CatchmentLossParameters, EffectiveStorages) {
     EXPECT_EQ(c.Fill(), 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, CatchmentLossParameters,
-                         ::testing::Values(LossParameterCase{0.0, 0.3, 2.0, 1e-9, 0.3, 0.6e9},
-                                           LossParameterCase{-1.0, -1.0, 2.0, 1.5, 0.5, 0.4},
-                                           LossParameterCase{2.0, 0.4, 3.0, 2.0, 0.4, 0.3},
-                                           LossParameterCase{-1.0, 0.2, 4.0, 0.5, 0.2, 1.2}));
+INSTANTIATE_TEST_SUITE_P(
+    Variants, CatchmentLossParameters,
+    ::testing::Values(LossParameterCase{"ZeroMV", 0.0, 0.3, 2.0, 1e-9, 0.3, 0.6e9},
+                      LossParameterCase{"BothFromSlope2", -1.0, -1.0, 2.0, 1.5, 0.5, 0.4},
+                      LossParameterCase{"BothGiven", 2.0, 0.4, 3.0, 2.0, 0.4, 0.3},
+                      LossParameterCase{"MVFromSlope4_BVGiven", -1.0, 0.2, 4.0, 0.5, 0.2, 1.2}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A combined catchment of 5 ha paved with one reservoir, MVe 1.5 mm, BVe 0.5 mm, Kf 0.4, prepared
 // for 5-minute steps that are recorded.

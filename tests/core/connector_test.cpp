@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace quelmo {
@@ -55,6 +56,7 @@ protected:
 };
 
 struct DelayCase {
+    const char* name;
     double stepMinutes;
     double flowTime; // minutes
     std::size_t steps;
@@ -89,14 +91,16 @@ TEST_P(ConnectorDelay, PulseLeavesWholeAfterTheFlowTimeOnTheStepGrid) {
     ExpectSameWater(con.State.Year, pulse);
 }
 
-// The delay is TF / step rounded to the nearest step, halves to even.
+// The delay is TF / step rounded to the nearest step, halves to even. TF / step is 2.4, 0.5
+// (shorter than a step), 1.5, 3.5, 2.5 and 0.
 INSTANTIATE_TEST_SUITE_P(FlowTimes, ConnectorDelay,
-                         ::testing::Values(DelayCase{5, 12, 2},   // 2.4
-                                           DelayCase{5, 2.5, 0},  // 0.5: shorter than a step
-                                           DelayCase{5, 7.5, 2},  // 1.5
-                                           DelayCase{5, 17.5, 4}, // 3.5
-                                           DelayCase{1, 2.5, 2},  // 2.5
-                                           DelayCase{5, 0, 0}));
+                         ::testing::Values(DelayCase{"TF12min_Step5min", 5, 12, 2},
+                                           DelayCase{"TF2_5min_Step5min", 5, 2.5, 0},
+                                           DelayCase{"TF7_5min_Step5min", 5, 7.5, 2},
+                                           DelayCase{"TF17_5min_Step5min", 5, 17.5, 4},
+                                           DelayCase{"TF2_5min_Step1min", 1, 2.5, 2},
+                                           DelayCase{"TF0_Step5min", 5, 0, 0}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ConnectorToSink, TrainOfInflowsKeepsItsOrderAndVolume) {
     Start(12);

@@ -170,6 +170,7 @@ void FillUpstream(TElement& acc) {
 }
 
 struct SummaryCase {
+    const char* name;
     double qd;
     double limit; // l/s
     double qh, qh24, qrtr, qr15, qdr;
@@ -224,9 +225,11 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, MeasureSummary,
     ::testing::Values(
         // QD = 0: the upstream design flow; all of it passes.
-        SummaryCase{0, 40, 8, 4, 3, 30, 40},
+        SummaryCase{"QD0_UpstreamDesignFlow", 0, 40, 8, 4, 3, 30, 40},
         // QD = 5: 5/12 of the dry-weather flow, the rest of the 5 l/s separate-system rain.
-        SummaryCase{5, 5, 8 * 5.0 / 12, 4 * 5.0 / 12, 5 - 7 * 5.0 / 12, 0, 5}));
+        SummaryCase{"QD5_BelowTheDryWeatherFlow", 5, 5, 8 * 5.0 / 12, 4 * 5.0 / 12,
+                    5 - 7 * 5.0 / 12, 0, 5}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 class MeasureInNetwork : public HandNetwork {};
 

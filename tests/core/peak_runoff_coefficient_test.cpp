@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace quelmo {
 namespace {
 
@@ -41,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UpdateCase{130, {0, 0.15, 0.2, 0.3, 0, 0.92, 0.8, 0.75, 0.66, 1.0}},
                       // Clamped outside the tabulated spends.
                       UpdateCase{75, kRow75}, UpdateCase{20, kRow75}, UpdateCase{225, kRow225},
-                      UpdateCase{400, kRow225}));
+                      UpdateCase{400, kRow225}),
+    [](const auto& row) { return "R15_" + std::to_string(static_cast<int>(row.param.r15)); });
 
 TEST(TPeakRunoffTable, StartsAtTheReferenceSpend) {
     EXPECT_EQ(TPeakRunoffTable().Current(), kRow100);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace quelmo {
 namespace {
 
@@ -41,7 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SpendCase{2000, 6.2 + (560.0 / 1440.0) * (3.4 - 6.2)},
                       SpendCase{4000, 3.4 + (1120.0 / 1440.0) * (2.6 - 3.4)},
                       // At and beyond the last step.
-                      SpendCase{4320, 2.6}, SpendCase{10000, 2.6}));
+                      SpendCase{4320, 2.6}, SpendCase{10000, 2.6}),
+    [](const auto& row) {
+        const int minutes = static_cast<int>(row.param.durationMin);
+        return (minutes < 0 ? "DurationMinus" : "Duration") + std::to_string(std::abs(minutes)) +
+               "min";
+    });
 
 TEST(TSpenden, DurationTableHasTheEighteenSteps) {
     EXPECT_EQ(kRainDurationsMin.front(), 5);

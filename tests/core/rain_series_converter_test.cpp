@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace quelmo {
 namespace {
 
@@ -20,8 +22,10 @@ class RainConversion : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // The process id keeps runs of other checkouts on the same machine out of the folder.
         folder_ = std::filesystem::temp_directory_path() /
-                  ("quelmo_rainconv_" + std::string(info->test_suite_name()) + "_" + info->name());
+                  ("quelmo_rainconv_" + std::to_string(::getpid()) + "_" +
+                   std::string(info->test_suite_name()) + "_" + info->name());
         std::filesystem::create_directories(folder_);
         input_.outputPath = Path("series.REG");
         input_.stationName = "Goerlitz";

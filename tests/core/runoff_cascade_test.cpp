@@ -18,6 +18,7 @@ TSpeiKa Prepared(int n, double kMin, double dtMin) {
 }
 
 struct ConservationCase {
+    const char* name;
     int n;
     double kMin;
     double dtMin;
@@ -26,7 +27,7 @@ struct ConservationCase {
 class CascadeConservation : public ::testing::TestWithParam<ConservationCase> {};
 
 TEST_P(CascadeConservation, ConstantInputSettlesAtFactorTimesInput) {
-    const auto [n, kMin, dtMin] = GetParam();
+    const auto [name, n, kMin, dtMin] = GetParam();
     TSpeiKa cascade = Prepared(n, kMin, dtMin);
     double out = 0.0;
     for (int step = 0; step < 5000; ++step)
@@ -36,7 +37,7 @@ TEST_P(CascadeConservation, ConstantInputSettlesAtFactorTimesInput) {
 }
 
 TEST_P(CascadeConservation, PulseLeavesWithItsWholeVolume) {
-    const auto [n, kMin, dtMin] = GetParam();
+    const auto [name, n, kMin, dtMin] = GetParam();
     TSpeiKa cascade = Prepared(n, kMin, dtMin);
     const double c = std::exp(-dtMin / kMin);
     EXPECT_NEAR(cascade.C(), c, kTolerance);
@@ -52,24 +53,24 @@ TEST_P(CascadeConservation, PulseLeavesWithItsWholeVolume) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reservoirs, CascadeConservation,
-    ::testing::Values(ConservationCase{1, 10.0, 5.0}, ConservationCase{3, 7.0, 5.0},
-                      ConservationCase{8, 3.0, 1.25}, ConservationCase{30, 1.0, 1.0},
+    ::testing::Values(ConservationCase{"N1_K10_Dt5", 1, 10.0, 5.0},
+                      ConservationCase{"N3_K7_Dt5", 3, 7.0, 5.0},
+                      ConservationCase{"N8_K3_Dt1_25", 8, 3.0, 1.25},
+                      ConservationCase{"N30_K1_Dt1", 30, 1.0, 1.0},
                       // Slow decay with many reservoirs: a polynomial evaluation diverges here.
-                      ConservationCase{30, 10.0, 5.0}, ConservationCase{30, 30.0, 5.0}));
+                      ConservationCase{"N30_K10_Dt5", 30, 10.0, 5.0},
+                      ConservationCase{"N30_K30_Dt5", 30, 30.0, 5.0}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Decays above one half per step, which without a tail end in the subnormal numbers for good.
 INSTANTIATE_TEST_SUITE_P(SlowDecay, CascadeConservation,
-                         ::testing::Values(ConservationCase{1, 10.0, 5.0},
-                                           ConservationCase{3, 7.25, 2.5},
-                                           ConservationCase{8, 20.0, 1.0}),
-                         [](const ::testing::TestParamInfo<ConservationCase>& p) {
-                             return "n" + std::to_string(p.param.n) + "_k" +
-                                    std::to_string(int(p.param.kMin * 100)) + "_dt" +
-                                    std::to_string(int(p.param.dtMin * 100));
-                         });
+                         ::testing::Values(ConservationCase{"N1_K10_Dt5", 1, 10.0, 5.0},
+                                           ConservationCase{"N3_K7_25_Dt2_5", 3, 7.25, 2.5},
+                                           ConservationCase{"N8_K20_Dt1", 8, 20.0, 1.0}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_P(CascadeConservation, WithATailAPulseEndsExactlyAndKeepsItsVolume) {
-    const auto [n, kMin, dtMin] = GetParam();
+    const auto [name, n, kMin, dtMin] = GetParam();
     TSpeiKa cascade = Prepared(n, kMin, dtMin);
     constexpr double kTail = 1e-10;
     cascade.SetTail(kTail);

@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(KindsAndArrangements, StructureMassBalance,
                                            BalanceCase{"RU", false}, BalanceCase{"RU", true}),
                          [](const ::testing::TestParamInfo<BalanceCase>& test) {
                              return std::string(test.param.code) +
-                                    (test.param.bypass ? "Bypass" : "Inline");
+                                    (test.param.bypass ? "_Bypass" : "_Inline");
                          });
 
 } // namespace

@@ -41,11 +41,13 @@ TEST_P(EmptyTankTest, PassesTheThrottleVolumeAndSpillsTheRestOverTheTankOverflow
     EXPECT_TRUE(net.run.EventOverflow);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, EmptyTankTest,
-                         ::testing::Values(TankArrangement{"RUB", false},
-                                           TankArrangement{"RUB", true},
-                                           TankArrangement{"RKB", false},
-                                           TankArrangement{"RKB", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EmptyTankTest,
+    ::testing::Values(TankArrangement{"RUB", false}, TankArrangement{"RUB", true},
+                      TankArrangement{"RKB", false}, TankArrangement{"RKB", true}),
+    [](const auto& row) {
+        return std::string(row.param.code) + (row.param.bypass ? "_Bypass" : "_Inline");
+    });
 
 // A tank holding 100 m³ of clean water receives 10 m³ with CSB 100 mg/l.
 TEST(TankArrangement, BypassThrottlesTheInflowAndInlineThrottlesTheMixedStorage) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace quelmo {
 namespace {
 
@@ -55,6 +57,7 @@ TEST_F(PlantToSink, OutflowCarriesTheEffluentQualityWhateverCameIn) {
 }
 
 struct WetCase {
+    const char* name;
     double q;           // m³
     double stormVolume; // m³
     bool wet;
@@ -75,10 +78,11 @@ TEST_P(PlantWetFlag, OnlyRainWaterAboveTheThresholdMakesTheStepWet) {
 
 // θ is 0.005 m³ at 5-minute steps.
 INSTANTIATE_TEST_SUITE_P(Inflows, PlantWetFlag,
-                         ::testing::Values(WetCase{0, 0, false},      // no water: nothing at all
-                                           WetCase{30, 0, false},     // dry weather
-                                           WetCase{30, 0.005, false}, // at the threshold
-                                           WetCase{30, 10, true}));
+                         ::testing::Values(WetCase{"NoWater", 0, 0, false},
+                                           WetCase{"DryWeather", 30, 0, false},
+                                           WetCase{"RainAtTheThreshold", 30, 0.005, false},
+                                           WetCase{"RainAboveTheThreshold", 30, 10, true}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PlantToSink, SummaryGivesEffluentCasesAndTheRainWaterSolids) {
     TElement acc;

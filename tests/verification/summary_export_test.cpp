@@ -34,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClassCase{"CON", "Connector"},
                       // Kinds without a class text of their own.
                       ClassCase{"REG", ""}, ClassCase{"AEO", ""}, ClassCase{"AEK", ""},
-                      ClassCase{"VFL", ""}));
+                      ClassCase{"VFL", ""}),
+    [](const auto& row) { return std::string(row.param.code); });
 
 // Root, one combined-sewer catchment and a rain gauge, summaries set by hand.
 class CatchmentAndGauge : public ::testing::Test {

@@ -307,7 +307,8 @@ TEST_P(PartialRecomputation, GivesTheSameSummariesAsAFullPass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ChangedElement, PartialRecomputation,
-                         ::testing::Values("A", "C", "G", "S", "N", "P"));
+                         ::testing::Values("A", "C", "G", "S", "N", "P"),
+                         [](const auto& row) { return row.param; });
 
 } // namespace
 } // namespace quelmo

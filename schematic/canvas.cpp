@@ -1,0 +1,7 @@
+#include "schematic/canvas.h"
+
+namespace quelmo {
+
+TCanvas::~TCanvas() = default;
+
+} // namespace quelmo
