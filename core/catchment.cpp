@@ -278,6 +278,7 @@ void TKEZ::RunStart(const RunContext& run) {
                      cr.Alk, net.CSBRain, TICOf(cr), cr.O2);
 
     dryWeatherStep_.known = false;
+    productionIsDryWeather_ = false;
     sewageLoad_.Clear();
     sewageLoad_.BSB5 = qhMean_ * Household.BSB5 + qgMean_ * Commercial.BSB5;
     sewageLoad_.NH4N = qhMean_ * Household.NH4N + qgMean_ * Commercial.NH4N;
@@ -337,6 +338,7 @@ TKEZ::DryWeatherFlow(const RunContext& run, const DateTimeParts& t) {
 const TKEZ::DryWeatherStep* TKEZ::NewDryWeatherHour(const RunContext& run, const DateTimeParts& t) {
     DryWeatherStep& d = dryWeatherStep_;
     const uint64_t w = std::bit_cast<uint64_t>(run.StepVolume);
+    productionIsDryWeather_ = false;
     d.known = true;
     d.hour = t.hour;
     d.month = t.month;
@@ -402,7 +404,10 @@ void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
     if (dry && !runoff) {
         // Dry weather: the hour's production as it stands, and the step vector is the same (its
         // slots start from +0 and its pH is left pending).
-        p = dry->production;
+        if (!productionIsDryWeather_) {
+            p = dry->production;
+            productionIsDryWeather_ = true;
+        }
         if (HasRunoff())
             p.Store = y;
         if (p.Q > 0.0) {
@@ -413,6 +418,7 @@ void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
             return;
         }
     } else {
+        productionIsDryWeather_ = false;
         if (p.Q != 0.0)
             p.Clear();
         if (runoff) {
@@ -484,6 +490,7 @@ void TKEZ::CompleteYear() {
 
 void TKEZ::ResetForRun() {
     TElement::ResetForRun();
+    productionIsDryWeather_ = false;
     yearFollowsProduction_ = false;
     Production.ClearAll();
     Production.Carry = 0.0;

@@ -215,6 +215,9 @@ private:
         TFrachten production;
     };
     DryWeatherStep dryWeatherStep_;
+    // The production holds the hour's dry-weather production as copied from dryWeatherStep_,
+    // unchanged but for its cascade output.
+    bool productionIsDryWeather_ = false;
     // The dry-weather flow of the step, or null when there is none.
     const DryWeatherStep* DryWeatherFlow(const RunContext& run, const DateTimeParts& time);
     [[gnu::noinline]] const DryWeatherStep* NewDryWeatherHour(const RunContext& run,
