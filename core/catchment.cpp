@@ -279,6 +279,7 @@ void TKEZ::RunStart(const RunContext& run) {
 
     dryWeatherStep_.known = false;
     productionIsDryWeather_ = false;
+    currentIsDryWeather_ = false;
     sewageLoad_.Clear();
     sewageLoad_.BSB5 = qhMean_ * Household.BSB5 + qgMean_ * Commercial.BSB5;
     sewageLoad_.NH4N = qhMean_ * Household.NH4N + qgMean_ * Commercial.NH4N;
@@ -339,6 +340,7 @@ const TKEZ::DryWeatherStep* TKEZ::NewDryWeatherHour(const RunContext& run, const
     DryWeatherStep& d = dryWeatherStep_;
     const uint64_t w = std::bit_cast<uint64_t>(run.StepVolume);
     productionIsDryWeather_ = false;
+    currentIsDryWeather_ = false;
     d.known = true;
     d.hour = t.hour;
     d.month = t.month;
@@ -411,8 +413,14 @@ void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
         if (HasRunoff())
             p.Store = y;
         if (p.Q > 0.0) {
-            State.Current = dry->production;
-            State.Current.Store = p.Store + 0.0;
+            const double store = p.Store + 0.0;
+            if (!currentIsDryWeather_ ||
+                std::bit_cast<uint64_t>(State.Current.Store) != std::bit_cast<uint64_t>(store)) {
+                State.Current = dry->production;
+                State.Current.Store = store;
+            }
+            // Only a catchment that nothing hands water to finds it unchanged next time.
+            currentIsDryWeather_ = yearFollowsProduction_;
             if (run.Recording)
                 p.AccumulateDeferringPH(Production.Year);
             return;
@@ -443,6 +451,7 @@ void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
     if (HasRunoff())
         p.Store = y;
 
+    currentIsDryWeather_ = false;
     if (p.Q > 0.0) {
         // The step's current vector starts empty: nothing reaches a catchment before its rain.
         p.AccumulateIntoEmpty(State.Current);
@@ -491,6 +500,7 @@ void TKEZ::CompleteYear() {
 void TKEZ::ResetForRun() {
     TElement::ResetForRun();
     productionIsDryWeather_ = false;
+    currentIsDryWeather_ = false;
     yearFollowsProduction_ = false;
     Production.ClearAll();
     Production.Carry = 0.0;

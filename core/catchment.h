@@ -117,6 +117,20 @@ public:
         State.Carry = State.Current.Q - Production.Current.Q;
         if (State.Current.Q > 0.0)
             State.Current.Clear();
+        currentIsDryWeather_ = false;
+    }
+    // FinishStep of the run's steps: a catchment whose year follows its production keeps a step
+    // vector that is the hour's dry-weather production, which the next rain would write again.
+    void FinishStepInRun() {
+        State.Carry = State.Current.Q - Production.Current.Q;
+        if (State.Current.Q > 0.0 && !currentIsDryWeather_)
+            State.Current.Clear();
+    }
+    // Clears what FinishStepInRun kept; the run calls it when its steps end.
+    void FinishRun() {
+        if (currentIsDryWeather_)
+            State.Current.Clear();
+        currentIsDryWeather_ = false;
     }
     void ResetForRun() override;
     // Water left in the depression storage, mm·ha.
@@ -218,6 +232,8 @@ private:
     // The production holds the hour's dry-weather production as copied from dryWeatherStep_,
     // unchanged but for its cascade output.
     bool productionIsDryWeather_ = false;
+    // The step vector holds that production and its cascade output, kept by FinishStepInRun.
+    bool currentIsDryWeather_ = false;
     // The dry-weather flow of the step, or null when there is none.
     const DryWeatherStep* DryWeatherFlow(const RunContext& run, const DateTimeParts& time);
     [[gnu::noinline]] const DryWeatherStep* NewDryWeatherHour(const RunContext& run,

@@ -158,6 +158,7 @@ TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, Da
                     observer_->Progress(Time, Steps, percent);
                     if (observer_->AbortRequested()) {
                         // What the elements hold stays readable as the steps left it.
+                        EndSteps();
                         for (TElement* e : Elements)
                             SettleSums(e);
                         for (TREG* g : Gauges)
@@ -444,7 +445,7 @@ void TSimulation::StepClimate() {
             TKEZ* c = static_cast<TKEZ*>(e);
             if (eventOpened)
                 c->AfterStep(*this);
-            c->TKEZ::FinishStep();
+            c->FinishStepInRun();
         } else if (s.kind == StepKind::Virtual) {
             if (eventOpened && IsCatchmentKind(e->Kind()))
                 static_cast<TKEZ*>(e)->AfterStep(*this);
@@ -604,7 +605,14 @@ double TSimulation::GrossRain() const {
     return p;
 }
 
+void TSimulation::EndSteps() {
+    for (const StepEntry& s : steps_)
+        if (s.kind == StepKind::Catchment)
+            static_cast<TKEZ*>(s.element)->FinishRun();
+}
+
 void TSimulation::Finish() {
+    EndSteps();
     Recording = false;
     if (!endContentTaken_) {
         endContent_ = MeasureContent();

@@ -107,6 +107,8 @@ private:
     // Elements in processing order with their step kinds.
     std::vector<StepEntry> steps_;
     void BuildStepTable();
+    // Leaves every step vector as the end of a step clears it.
+    void EndSteps();
     std::vector<TAEO*> naturalCatchments_;
     bool startContentTaken_ = false;
     bool endContentTaken_ = false;

@@ -74,6 +74,9 @@ TEST_F(ThreeCatchments, VolumeBalanceClosesOnRealRain) {
     EXPECT_NEAR(BalanceValue("+ Überleitung extern"), 0.0, 1e-9);
     for (const auto& [name, label] : output.yearRows)
         EXPECT_TRUE(label == "2010" || label == "2011") << name << " " << label;
+    // The end of every step, the last one included, clears the step vectors.
+    for (TCadShape* s : {kem, kes, ker})
+        EXPECT_EQ(net.ElementOf<TKEZ>(s).State.Current.Q, 0.0) << s->Name;
     EXPECT_FALSE(output.events.empty());
     for (const auto& e : output.events)
         EXPECT_LE(e.begin, e.end);
@@ -118,6 +121,7 @@ TEST_F(ThreeCatchments, AbortLeavesTheSumsWithTheirPHCurrent) {
               TSimulation::Outcome::Aborted);
     for (TCadShape* s : {kem, kes, ker}) {
         const TKEZ& c = net.ElementOf<TKEZ>(s);
+        EXPECT_EQ(c.State.Current.Q, 0.0) << s->Name;
         EXPECT_GT(c.State.Year.Q, 0.0) << s->Name;
         EXPECT_FALSE(c.State.Year.PHPending()) << s->Name;
         EXPECT_FALSE(c.Production.Year.PHPending()) << s->Name;
