@@ -1,5 +1,6 @@
 #include "app/console_output.h"
 #include "app/example_project.h"
+#include "app/progress_bar.h"
 #include "core/date_format.h"
 #include "core/rain_series_converter.h"
 #include "core/simulation.h"
@@ -49,21 +50,6 @@ struct ExampleOptions {
     std::string rainFile = "goerlitz.REG";
 };
 
-class ConsoleProgress : public quelmo::RunObserver {
-public:
-    void Progress(quelmo::DateTime time, long long, int percent) override {
-        const int year = quelmo::DecodeDateTime(time).year;
-        if (year != lastYear_) {
-            lastYear_ = year;
-            std::cerr << "\r" << year << "  " << percent << " %" << std::flush;
-        }
-    }
-    void Notify(std::string_view message) override { std::cerr << "\n" << message << "\n"; }
-
-private:
-    int lastYear_ = 0;
-};
-
 int RunExample(const ExampleOptions& options) {
     using namespace quelmo;
     RainConversionInput rain;
@@ -83,7 +69,10 @@ int RunExample(const ExampleOptions& options) {
     SummarizeNetwork(net.Root());
 
     ConsoleOutput output(std::cout);
-    ConsoleProgress progress;
+    const DateTime from = ComposeDateTime(options.firstYear, 1, 1);
+    const DateTime to = ComposeDateTime(options.lastYear + 1, 1, 1);
+    ProgressBar progress(from, to);
+    output.SetProgress(&progress);
     TSimulation run(net.Root(), output, &progress);
     std::cout << "Fenwa Quelmo21 - Beispiel: Langzeitsimulation " << options.firstYear << " bis "
               << options.lastYear << ", Regenreihe Görlitz (Deutscher Wetterdienst)\n";
@@ -91,8 +80,8 @@ int RunExample(const ExampleOptions& options) {
         std::cerr << "Jahre zwischen 1900 und 9998 angeben\n";
         return 1;
     }
-    const auto outcome = run.Run(ComposeDateTime(options.firstYear, 1, 1), 0.0,
-                                 ComposeDateTime(options.lastYear + 1, 1, 1), 0.0);
+    const auto outcome = run.Run(from, 0.0, to, 0.0);
+    progress.Finish();
     std::cout << "Ereignisse: " << output.Events() << "\n";
     return outcome == TSimulation::Outcome::Finished ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "app/console_output.h"
 
+#include "app/progress_bar.h"
+
 #include "core/text_utils.h"
 
 #include <iomanip>
@@ -8,9 +10,15 @@
 
 namespace quelmo {
 
+std::ostream& ConsoleOutput::Line() {
+    if (progress_)
+        progress_->Finish();
+    return out_;
+}
+
 void ConsoleOutput::Message(std::string_view kind, std::string_view subject,
                             std::string_view text) {
-    out_ << kind << "\t" << subject << "\t" << text << "\n";
+    Line() << kind << "\t" << subject << "\t" << text << "\n";
 }
 
 void ConsoleOutput::Report(std::string_view s1, std::string_view s2, std::string_view s3) {
@@ -18,13 +26,13 @@ void ConsoleOutput::Report(std::string_view s1, std::string_view s2, std::string
     std::string label(s1);
     if (label.size() < 34)
         label.resize(34, ' ');
-    out_ << label << std::setw(32) << std::string(s2) << "  " << s3 << "\n";
+    Line() << label << std::setw(32) << std::string(s2) << "  " << s3 << "\n";
 }
 
 void ConsoleOutput::Gauge(std::string_view element, std::string_view station,
                           std::string_view seriesStart, std::string_view seriesEnd) {
-    out_ << "Regenschreiber " << element << " (" << Trim(station) << "): " << seriesStart << " bis "
-         << seriesEnd << "\n";
+    Line() << "Regenschreiber " << element << " (" << Trim(station) << "): " << seriesStart
+           << " bis " << seriesEnd << "\n";
 }
 
 void ConsoleOutput::Event(int, DateTime, DateTime, std::string_view, bool) {

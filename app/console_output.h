@@ -6,10 +6,15 @@
 
 namespace quelmo {
 
+class ProgressBar;
+
 // Prints a run's messages, report and events as lines of text.
 class ConsoleOutput : public RunOutput {
 public:
     explicit ConsoleOutput(std::ostream& out) : out_(out) {}
+
+    // A progress line on the same terminal is ended before each line of output.
+    void SetProgress(ProgressBar* progress) { progress_ = progress; }
 
     void Message(std::string_view kind, std::string_view subject, std::string_view text) override;
     void Report(std::string_view s1, std::string_view s2, std::string_view s3) override;
@@ -22,7 +27,10 @@ public:
     int Events() const { return events_; }
 
 private:
+    std::ostream& Line();
+
     std::ostream& out_;
+    ProgressBar* progress_ = nullptr;
     int events_ = 0;
 };
 

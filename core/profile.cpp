@@ -72,6 +72,10 @@ double TProfil::FlowForDepth(double h) const {
     return Finite(c.flow) ? c.flow : 0.0;
 }
 
+double TProfil::AreaForDepth(double h) const {
+    return h * (Width + SideSlope() * h);
+}
+
 void TProfil::Capacity() {
     if (Kind == kOpenChannel) {
         const ChannelFlow c = ChannelAt(Depth);
@@ -105,7 +109,7 @@ void TProfil::Capacity() {
 
 TDepthResult TProfil::DepthForFlow(double q) {
     TDepthResult r;
-    if (q == 0.0 || Roughness == 0.0 || Slope() == 0.0 || Width == 0.0 || Depth == 0.0 ||
+    if (!(q > 0.0) || Roughness == 0.0 || Slope() == 0.0 || Width == 0.0 || Depth == 0.0 ||
         TopWidth == 0.0)
         return r;
     if (q >= QFull) {
@@ -117,11 +121,14 @@ TDepthResult TProfil::DepthForFlow(double q) {
         r.MeanDepth = Area * Reciprocal(full.width);
         return r;
     }
+    // Each pass moves the depth by at most half of it, so even from the 0.1 mm floor to a
+    // bank height of 20 m takes some thirty passes; the bound only stops a stalled iteration.
+    constexpr int kMaxPasses = 200;
     double h = DepthIter;
     double qc = q;
     ChannelFlow c{};
-    // The bisection-like update converges quickly; the cap guards against a stalled iteration.
-    for (int i = 0; i < 1000; ++i) {
+    r.Converged = false;
+    for (int i = 0; i < kMaxPasses; ++i) {
         if (qc > q)
             h = h - h * (1.0 / qc) * (qc - q) / 2.0;
         else
@@ -131,8 +138,10 @@ TDepthResult TProfil::DepthForFlow(double q) {
         qc = c.flow;
         if (!Finite(qc))
             break;
-        if (std::fabs(qc - q) < 1e-4 * q || std::fabs(qc - q) < 0.001)
+        if (std::fabs(qc - q) < 1e-4 * q || std::fabs(qc - q) < 0.001) {
+            r.Converged = true;
             break;
+        }
     }
     DepthIter = h;
     r.Depth = h;

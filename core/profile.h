@@ -9,6 +9,7 @@ struct TDepthResult {
     double SurfaceWidth = 0.0; // m
     double MeanDepth = 0.0;    // area / surface width, m
     double Area = 0.0;         // m²
+    bool Converged = true;     // false: the iteration stopped at its bound, short of the flow
 };
 
 // Cross-section of a pipe (kinds 0..40, Prandtl-Colebrook) or a trapezoidal open channel (kind
@@ -38,6 +39,9 @@ public:
     void Capacity();
     // Flow in l/s of the open channel at depth h.
     double FlowForDepth(double h) const;
+    // Flow area in m² of the open channel at depth h.
+    double AreaForDepth(double h) const;
+    // All zero for a flow that is not positive; bank-full values at or above QFull.
     TDepthResult DepthForFlow(double q);
 
     // Perimeter and area coefficients of pipe kinds 0..40.

@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 
+#include <span>
 #include <string_view>
 
 namespace quelmo {
@@ -36,6 +37,13 @@ public:
     virtual void StructureEvent(const TElement&, int /*eventNumber*/, const TEreignis&) {}
     virtual void YearRows(const TElement&, std::string_view /*label*/) {}
     virtual void TotalRows(const TElement&, double /*yearFactor*/) {}
+    // "CDSESTEreignisse": the receiving-water event a discharge point is done with;
+    // eventNumber is the number of system events recorded so far.
+    virtual void ReceivingWaterEvent(const TElement& /*dischargePoint*/, int /*eventNumber*/) {}
+    // The evaluation of the discharge points against the river's requirements at the end of a
+    // completed run, in element order.
+    virtual void EvaluateDischargePoints(std::span<TElement* const> /*points*/,
+                                         DateTime /*balanceStart*/, DateTime /*balanceEnd*/) {}
 };
 
 // The window's view of a running simulation: once per simulated day, and the final message.

@@ -14,6 +14,7 @@
 #include "core/treatment_plant.h"
 #include "core/water_chemistry.h"
 #include "schematic/shape.h"
+#include "water/discharge_point.h"
 #include "water/natural_catchment.h"
 
 #include <algorithm>
@@ -109,8 +110,15 @@ TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, Da
             static_cast<TCON*>(e)->ResetDelay(*this);
 
     TElement* rootElement = root_->Element();
+    dischargePoints_.clear();
     naturalCatchments_.clear();
     for (TElement* e : Elements) {
+        if (e->Kind() == ElementKind::DischargePoint) {
+            TEST* point = static_cast<TEST*>(e);
+            point->PrepareRun(StepMinutes);
+            point->StartRun(*this);
+            dischargePoints_.push_back(point);
+        }
         if (e->Kind() == ElementKind::NaturalCatchment) {
             auto* n = static_cast<TAEO*>(e);
             n->RunStart(*this);
@@ -268,12 +276,15 @@ bool TSimulation::CheckNetwork() {
                     fail(e->Name(), "FW-Ganglinie fehlt!");
             }
         }
-        if (HasOverflowOutputs(k)) {
-            if (k != ElementKind::Overflow && !shape->GEW())
-                out_.Message("Warnung!", e->Name(), "BÜ undefiniert");
-            if (!shape->KUE())
-                out_.Message("Warnung!", e->Name(), "KÜ undefiniert");
-        }
+        // Only a discharge point with a basin has an overflow to send on.
+        const TEST* point =
+            k == ElementKind::DischargePoint ? static_cast<const TEST*>(e) : nullptr;
+        if (HasOverflowOutputs(k) && k != ElementKind::Overflow && !shape->GEW())
+            out_.Message("Warnung!", e->Name(), "BÜ undefiniert");
+        if ((HasOverflowOutputs(k) || (point && point->Throttled)) && !shape->KUE())
+            out_.Message("Warnung!", e->Name(), "KÜ undefiniert");
+        if (point && point->FloodAboveBankFull())
+            out_.Message("Warnung!", e->Name(), TEST::kFloodAboveBankFull);
         if (IsStructureKind(k))
             AsStructure(e).SettledAFS = 0.0;
     }
@@ -403,6 +414,9 @@ void TSimulation::StepClimate() {
         EventOverflow = false;
     }
     EventSumsGather = EventOpen || RainFlag;
+    // Before the points step: storm water that returns six hours after an event opens another.
+    if (!dischargePoints_.empty())
+        CloseRiverEvents(false);
     for (const StepEntry& s : steps_) {
         TElement* e = s.element;
         // Qualified calls: the table holds these kinds only for exactly these classes.
@@ -566,6 +580,8 @@ void TSimulation::CloseYear() {
         for (TREG* g : Gauges)
             out_.YearRows(*g, label);
     }
+    for (TEST* p : dischargePoints_)
+        p->CloseExtremesYear();
     auto roll = [](TState& s) {
         s.Year.AccumulateInto(s.Total);
         s.Year.Clear();
@@ -589,6 +605,8 @@ TSimulation::Content TSimulation::MeasureContent() const {
             const TKEZ& kez = AsCatchment(e);
             c.depressions += 10.0 * kez.DepressionContent();
             c.storage += kez.CascadeContent();
+        } else if (k == ElementKind::DischargePoint) {
+            c.storage += static_cast<const TEST*>(e)->StoredStormVolume();
         } else if (IsStructureKind(k)) {
             c.storage += AsStructure(e).Storage.Current.StormVolume;
         } else if (k == ElementKind::Connector) {
@@ -611,9 +629,19 @@ void TSimulation::EndSteps() {
             static_cast<TKEZ*>(s.element)->FinishRun();
 }
 
+void TSimulation::CloseRiverEvents(bool all) {
+    for (TEST* p : dischargePoints_)
+        if (p->RiverEvent && (all || p->RiverEventDue(Time))) {
+            out_.ReceivingWaterEvent(*p, RecordedEvents);
+            p->RiverEvent.reset();
+        }
+}
+
 void TSimulation::Finish() {
     EndSteps();
     Recording = false;
+    // An event still running when the run ends is written as it stands.
+    CloseRiverEvents(true);
     if (!endContentTaken_) {
         endContent_ = MeasureContent();
         endContentTaken_ = true;
@@ -646,6 +674,11 @@ void TSimulation::Finish() {
                 ExternalTransfer += b.BUEOut.State.Total.StormVolume;
         }
     WriteBalance();
+    if (!dischargePoints_.empty()) {
+        out_.Report("");
+        const std::vector<TElement*> points(dischargePoints_.begin(), dischargePoints_.end());
+        out_.EvaluateDischargePoints(points, BalanceStart, BalanceEnd);
+    }
     if (animation_) {
         out_.Report("");
         out_.Report(animation_->Name(), animation_->TypeCode(), "Animationsobjekt");
@@ -716,6 +749,11 @@ void TSimulation::AnimationRow(const TElement& e) {
     const ElementKind k = e.Kind();
     if (k == ElementKind::RainGauge) {
         out_.Animation(Time, e.State.Current.Q / StepMinutes, e.State.Current.BSB5 / StepMinutes);
+    } else if (k == ElementKind::DischargePoint) {
+        const auto& p = static_cast<const TEST&>(e);
+        out_.Animation(Time, p.State.Current.Q * perStep, p.Throttle.Current.Q * perStep,
+                       p.BUEOut.State.Current.Q * perStep,
+                       p.HQ1Rest() + p.DischargeVolume * perStep, p.Storage.Current.Q);
     } else if (IsStructureKind(k)) {
         const auto& b = static_cast<const TBauwerk&>(e);
         out_.Animation(Time, b.State.Current.Q * perStep, b.Throttle.Current.Q * perStep,

@@ -16,6 +16,7 @@ namespace quelmo {
 class TCadShape;
 class TAEO;
 class TElement;
+class TEST;
 class TKEZ;
 class TREG;
 class RunOutput;
@@ -75,6 +76,8 @@ private:
     void WriteBalance();
     void WriteAbortRows();
     void AnimationRow(const TElement& e);
+    // Writes and discards the receiving-water events that are over, or all at the end.
+    void CloseRiverEvents(bool all);
     Content MeasureContent() const;
     void AdvanceClock();
 
@@ -109,6 +112,7 @@ private:
     void BuildStepTable();
     // Leaves every step vector as the end of a step clears it.
     void EndSteps();
+    std::vector<TEST*> dischargePoints_; // in element order
     std::vector<TAEO*> naturalCatchments_;
     bool startContentTaken_ = false;
     bool endContentTaken_ = false;

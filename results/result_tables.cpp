@@ -1,5 +1,9 @@
 #include "results/result_tables.h"
 
+#include "results/discharge_point_rows.h"
+#include "results/run_evaluation.h"
+#include "water/discharge_point.h"
+
 namespace quelmo {
 
 namespace {
@@ -34,12 +38,28 @@ TDataModule2::TDataModule2() {
     for (const char* name : {"P1", "P2", "P3", "P4", "P5"})
         a.AddFloat(name);
 
+    DefineDischargePointTables(*this);
+
     for (TDataTable* t : Tables())
         t->CreateDataSet();
 }
 
 std::vector<TDataTable*> TDataModule2::Tables() {
-    return {&CDSReport, &CDSEreignisse, &CDSFehler, &CDSREG1, &CDSAnimation};
+    return {&CDSReport,
+            &CDSEreignisse,
+            &CDSEreignisseGewaesser,
+            &CDSESTEreignisse,
+            &CDSFrachtenGewaesser,
+            &CDSSumEST,
+            &CDSFehler,
+            &CDSHDAuswertung,
+            &CDSHDAbfluss,
+            &CDSREG1,
+            &CDSESTHydaulik,
+            &CDSESTHydrologie,
+            &cdsEstGuete,
+            &CDSWBP1,
+            &CDSAnimation};
 }
 
 void TDataModule2::Clear() {
@@ -47,8 +67,7 @@ void TDataModule2::Clear() {
         t->EmptyDataSet();
 }
 
-void TDataModule2::Message(std::string_view kind, std::string_view subject,
-                           std::string_view text) {
+void TDataModule2::Message(std::string_view kind, std::string_view subject, std::string_view text) {
     CDSFehler.AppendRecord({TableValue(kind), TableValue(subject), TableValue(text)});
 }
 
@@ -72,6 +91,44 @@ void TDataModule2::Animation(DateTime time, double q, double p1, double p2, doub
                              double p5) {
     CDSAnimation.AppendRecord({TableValue(time), TableValue(q), TableValue(p1), TableValue(p2),
                                TableValue(p3), TableValue(p4), TableValue(p5)});
+}
+
+namespace {
+const TEST* AsDischargePoint(const TElement& e) {
+    return e.Kind() == ElementKind::DischargePoint ? static_cast<const TEST*>(&e) : nullptr;
+}
+} // namespace
+
+void TDataModule2::SystemDescription(const TElement& element) {
+    if (const TEST* p = AsDischargePoint(element))
+        WriteDischargePointDescription(*this, *p);
+}
+
+void TDataModule2::StructureEvent(const TElement& element, int eventNumber,
+                                  const TEreignis& event) {
+    if (const TEST* p = AsDischargePoint(element))
+        WriteDischargePointEvent(*this, *p, eventNumber, event);
+}
+
+void TDataModule2::YearRows(const TElement& element, std::string_view label) {
+    if (const TEST* p = AsDischargePoint(element))
+        WriteDischargePointYear(*this, *p, label);
+}
+
+void TDataModule2::TotalRows(const TElement& element, double yearFactor) {
+    if (const TEST* p = AsDischargePoint(element))
+        WriteDischargePointTotals(*this, *p, yearFactor);
+}
+
+void TDataModule2::ReceivingWaterEvent(const TElement& dischargePoint, int eventNumber) {
+    if (const TEST* p = AsDischargePoint(dischargePoint); p && p->RiverEvent)
+        WriteReceivingWaterEvent(*this, *p, eventNumber);
+}
+
+void TDataModule2::EvaluateDischargePoints(std::span<TElement* const> points, DateTime balanceStart,
+                                           DateTime balanceEnd) {
+    if (Evaluation)
+        Evaluation->EvaluateRun(*this, points, balanceStart, balanceEnd);
 }
 
 } // namespace quelmo
