@@ -4,6 +4,7 @@
 #include "core/number_format.h"
 #include "core/reciprocal.h"
 #include "core/run_context.h"
+#include "core/step_clones.h"
 
 #include <cmath>
 #include <cstdint>
@@ -44,7 +45,7 @@ void TCON::Step(RunContext& run) {
     DelayStep(run);
 }
 
-[[gnu::target_clones("avx2", "default")]] void TCON::DelayStep(RunContext& run) {
+QUELMO_STEP_CLONES void TCON::DelayStep(RunContext& run) {
     if (!delay_.empty()) {
         // The inflow takes the oldest vector's place in the ring and the oldest leaves.
         const std::size_t entered = oldest_;

@@ -2,6 +2,7 @@
 
 #include "core/number_format.h"
 #include "core/reciprocal.h"
+#include "core/step_clones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -295,15 +296,14 @@ inline void TFrachten::MixDeferringPH(double w, const TFrachten& v) {
     SettleAfterDeferredChange(oldQ, oldTIC, oldAlk, oldPHQ);
 }
 
-// The step's most frequent operations. Built for AVX2 as well, picked where the processor has
-// it; the sums are the same either way.
-[[gnu::target_clones("avx2", "default")]] void
-TFrachten::AccumulateDeferringPH(TFrachten& t) const {
+// The step's most frequent operations, built for AVX2 as well.
+
+QUELMO_STEP_CLONES void TFrachten::AccumulateDeferringPH(TFrachten& t) const {
     // A weight of 1 adds every slot as it is.
     t.MixDeferringPH(1.0, *this);
 }
 
-[[gnu::target_clones("avx2", "default")]] void TFrachten::AccumulateIntoEmpty(TFrachten& t) const {
+QUELMO_STEP_CLONES void TFrachten::AccumulateIntoEmpty(TFrachten& t) const {
     // Adding to +0 turns -0 into +0 and keeps everything else; the cleared target's pH × Q of 0
     // is what a state that sets no pH keeps, and one that sets a pH has it pending.
     t.Q = Q + 0.0;
@@ -330,8 +330,7 @@ TFrachten::AccumulateDeferringPH(TFrachten& t) const {
     t.phPending_ = SetsPH(t.Q, t.TIC, t.Alk) ? 1 : 0;
 }
 
-[[gnu::target_clones("avx2", "default")]] void
-TFrachten::AddWeightedAllDeferringPH(double w, const TFrachten& v) {
+QUELMO_STEP_CLONES void TFrachten::AddWeightedAllDeferringPH(double w, const TFrachten& v) {
     if (w <= 0.0) {
         MarkPHUnchanged();
         AddStatistics(w, v);

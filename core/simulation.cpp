@@ -10,6 +10,7 @@
 #include "core/reciprocal.h"
 #include "core/run_output.h"
 #include "core/settlement_area.h"
+#include "core/step_clones.h"
 #include "core/structure.h"
 #include "core/treatment_plant.h"
 #include "core/water_chemistry.h"
@@ -381,7 +382,7 @@ void TSimulation::StepClimate() {
 }
 
 // Built for AVX2 as well: the end of the step clears whole vectors.
-[[gnu::target_clones("avx2", "default")]] void TSimulation::TimeStep() {
+QUELMO_STEP_CLONES void TSimulation::TimeStep() {
     ++Steps;
     WetFlag = false;
     RainFlag = false;

@@ -3,6 +3,7 @@
 #include "core/reciprocal.h"
 #include "core/run_context.h"
 #include "core/settlement_area.h"
+#include "core/step_clones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +70,7 @@ void EmptyOrScale(TFrachten& store, double drawn) {
 }
 } // namespace
 
-[[gnu::target_clones("avx2", "default")]] void TBauwerk::StorageStep(RunContext& run) {
+QUELMO_STEP_CLONES void TBauwerk::StorageStep(RunContext& run) {
     const double w = run.StepVolume;
     const double theta = run.ZeroThreshold;
     TFrachten& in = State.Current;
