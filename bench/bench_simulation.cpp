@@ -1,9 +1,10 @@
-// Long-term simulation benchmark: scalable networks over 10 and 30 years of measured rain.
+// Long-term simulation benchmark: scalable networks over 1, 10 and 30 years of measured rain.
 //
 // Rain: the Görlitz five-minute series 1991-2020 (DWD station 01684) converted once per process
-// into an M-layout rain file. A period of up to 29 years ends with 2019 (10 years: 2010-2019,
-// which has no gaps); 30 years are 1991-2020 as measured, whose winter gaps of 1991 and 1992 are
-// simply dry. Years are not repeated or rewritten, so wet and dry steps occur as they fell.
+// into an M-layout rain file. A period of up to 29 years ends with 2019 (1 year: 2019; 10 years:
+// 2010-2019, which has no gaps); 30 years are 1991-2020 as measured, whose winter gaps of 1991 and
+// 1992 are simply dry. Years are not repeated or rewritten, so wet and dry steps occur as they
+// fell. The one-year cases are for quick comparisons of two builds.
 //
 // A further case runs the 103-element network with a ten-line management script on each of its
 // 20 overflow and clarifier tanks; the summary gives what the script adds per scripted structure
@@ -11,10 +12,12 @@
 //
 // Every run is made in a child process of its own. Per case it reports the run's wall seconds,
 // element-steps per second (stepping components, gauge and settlement area included, times the
-// run's steps, over the wall seconds), the steps, the peak resident memory of the run's process,
-// how much the heap grew from the start of the time loop to the end of the run, and how much of
-// that the result rows (events and the catchments' per-event records) account for. The summary
-// after the table shows medians and whether memory stayed flat in the period.
+// run's steps, over the wall seconds), simulated element-years and catchment-years per second
+// (which do not flatter a network that steps every 2.5 minutes rather than every 5), the steps,
+// the peak resident memory of the run's process, how much the heap grew from the start of the
+// time loop to the end of the run, and how much of that the result rows (events and the
+// catchments' per-event records) account for. The summary after the table shows medians and
+// whether memory stayed flat in the period.
 
 #include "bench/scalable_network.h"
 #include "core/rain_series_converter.h"
@@ -117,11 +120,14 @@ const std::string& RainFile() {
 
 struct CaseResult {
     int elements = 0;
+    int catchments = 0;
     int years = 0;
     int scripted = 0; // structures running the tank script
     double seconds = 0.0;
     double cpuSeconds = 0.0; // processor time of the run, less disturbed on a shared machine
     double elementStepsPerSecond = 0.0;
+    double elementYearsPerSecond = 0.0;
+    double catchmentYearsPerSecond = 0.0;
     long long steps = 0;
     double peakKiB = 0.0;
     double growthKiB = 0.0; // heap growth from the loop's start to the run's end
@@ -162,7 +168,11 @@ bool RunCase(int size, int years, bool scripts, CaseResult& r) {
     r.cpuSeconds = ProcessCpuSeconds() - cpuStart;
     r.elements = int(sim.Elements.size() + sim.Gauges.size());
     r.steps = sim.Steps;
+    r.catchments = int(std::count_if(sim.Elements.begin(), sim.Elements.end(),
+                                     [](const TElement* e) { return IsCatchmentKind(e->Kind()); }));
     r.elementStepsPerSecond = double(r.elements) * double(sim.Steps) / r.seconds;
+    r.elementYearsPerSecond = double(r.elements) * years / r.seconds;
+    r.catchmentYearsPerSecond = double(r.catchments) * years / r.seconds;
     r.peakKiB = StatusKiB("VmHWM:");
     r.growthKiB = HeapInUseKiB() - probe.heapKiB;
     r.rowsKiB = ResultRowsKiB(sim);
@@ -210,6 +220,8 @@ void RunSimulation(benchmark::State& state, bool scripts) {
         state.counters["steps"] = double(r.steps);
         state.counters["cpu_s"] = r.cpuSeconds;
         state.counters["el_steps/s"] = r.elementStepsPerSecond;
+        state.counters["el_years/s"] = r.elementYearsPerSecond;
+        state.counters["ca_years/s"] = r.catchmentYearsPerSecond;
         state.counters["peak_MiB"] = r.peakKiB / 1024.0;
         state.counters["growth_KiB"] = r.growthKiB;
         state.counters["rows_KiB"] = r.rowsKiB;
@@ -223,7 +235,7 @@ void BM_Simulation(benchmark::State& state) {
 }
 BENCHMARK(BM_Simulation)
     ->ArgNames({"elements", "years"})
-    ->ArgsProduct({{20, 100, 400}, {10, 30}})
+    ->ArgsProduct({{20, 100, 400}, {1, 10, 30}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
@@ -253,17 +265,19 @@ void PrintSummary() {
         cases[{r.elements, r.years, r.scripted}].push_back(r);
     if (cases.empty())
         return;
-    std::printf("\n%8s %5s %8s %5s %10s %8s %14s %10s %9s %11s %9s %5s\n", "elements", "years",
-                "scripted", "runs", "wall_s", "cpu_s", "el_steps/s", "steps", "peak_MiB",
-                "growth_KiB", "rows_KiB", "flat");
+    std::printf("\n%8s %5s %8s %5s %10s %8s %14s %11s %11s %10s %9s %11s %9s %5s\n", "elements",
+                "years", "scripted", "runs", "wall_s", "cpu_s", "el_steps/s", "el_years/s",
+                "ca_years/s", "steps", "peak_MiB", "growth_KiB", "rows_KiB", "flat");
     bool allFlat = true;
     for (const auto& [key, runs] : cases) {
-        std::vector<double> seconds, cpu, rates, growth;
+        std::vector<double> seconds, cpu, rates, elementYears, catchmentYears, growth;
         double peak = 0.0, rows = 0.0;
         for (const CaseResult& r : runs) {
             seconds.push_back(r.seconds);
             cpu.push_back(r.cpuSeconds);
             rates.push_back(r.elementStepsPerSecond);
+            elementYears.push_back(r.elementYearsPerSecond);
+            catchmentYears.push_back(r.catchmentYearsPerSecond);
             growth.push_back(r.growthKiB);
             peak = std::max(peak, r.peakKiB);
             rows = std::max(rows, r.rowsKiB);
@@ -272,9 +286,11 @@ void PrintSummary() {
         const bool flat = g - rows <= kFlatMarginKiB;
         allFlat = allFlat && flat;
         const auto [elements, years, scripted] = key;
-        std::printf("%8d %5d %8d %5zu %10.2f %8.2f %14.4g %10lld %9.1f %11.0f %9.0f %5s\n",
+        std::printf("%8d %5d %8d %5zu %10.2f %8.2f %14.4g %11.1f %11.1f %10lld %9.1f %11.0f %9.0f "
+                    "%5s\n",
                     elements, years, scripted, runs.size(), Median(seconds), Median(cpu),
-                    Median(rates), runs.front().steps, peak / 1024.0, g, rows, flat ? "yes" : "NO");
+                    Median(rates), Median(elementYears), Median(catchmentYears),
+                    runs.front().steps, peak / 1024.0, g, rows, flat ? "yes" : "NO");
     }
     // What a tank script adds per scripted structure and step, against the plain case.
     for (const auto& [key, runs] : cases) {

@@ -130,8 +130,10 @@ void TKEZ::NoDryWeatherFlow() {
     qhMean_ = qgMean_ = qfTotal_ = qtx_ = 0.0;
 }
 
-void TKEZ::NoRunoffAreas() {
+void TKEZ::NoRunoffAreas(const TNET& net) {
     UpdateAreas();
+    // The peak coefficient of its areas is shown and exported as for the other kinds.
+    psi_ = net.PeakTable.Psi(b_, NGM);
     rainAFS_ = 0.0;
 }
 
@@ -214,7 +216,7 @@ void TKES::Summarize(const TElement& acc) {
     const TNET& net = Settlement();
     // A sanitary catchment has no runoff areas of its own in the summary.
     Summary.Clear();
-    NoRunoffAreas();
+    NoRunoffAreas(net);
     DryWeatherSummary();
     ComputeLoadCases(acc, net);
     AddUpstreamSummary(acc.Summary, net);
@@ -265,6 +267,7 @@ void TKEZ::RunStart(const RunContext& run) {
         if (factor != 0.0)
             pollutionFactor_ = factor;
         cascade_.Init(run.StepMinutes);
+        cascade_.SetTail(kTailVolume / 10.0); // mm·ha
         cascadeContent_ = 0.0;
         runoffStep_.known = false;
     }
@@ -275,6 +278,8 @@ void TKEZ::RunStart(const RunContext& run) {
                      cr.Alk, net.CSBRain, TICOf(cr), cr.O2);
 
     dryWeatherStep_.known = false;
+    productionIsDryWeather_ = false;
+    currentIsDryWeather_ = false;
     sewageLoad_.Clear();
     sewageLoad_.BSB5 = qhMean_ * Household.BSB5 + qgMean_ * Commercial.BSB5;
     sewageLoad_.NH4N = qhMean_ * Household.NH4N + qgMean_ * Commercial.NH4N;
@@ -289,7 +294,7 @@ void TKEZ::RunStart(const RunContext& run) {
     Production.Carry = 0.0;
 }
 
-double TKEZ::Loss(double e, RunContext& run) {
+[[gnu::always_inline]] inline double TKEZ::Loss(double e, RunContext& run) {
     fillPrev_ = fill_;
     double r = 0.0;
     if (e > 0.0) {
@@ -320,49 +325,53 @@ double TKEZ::Loss(double e, RunContext& run) {
     return r;
 }
 
-void TKEZ::AddDryWeatherFlow(const RunContext& run, const DateTimeParts& t) {
+[[gnu::always_inline]] inline const TKEZ::DryWeatherStep*
+TKEZ::DryWeatherFlow(const RunContext& run, const DateTimeParts& t) {
     if (run.Time > run.BalanceEnd + kTimeTolerance)
-        return;
-    if (qhMean_ + qgMean_ + qfTotal_ <= 0.0)
-        return;
-    if (!run.SewagePatterns || !run.InfiltrationPatterns || !run.SewagePatterns->Contains(SWGL) ||
-        !run.InfiltrationPatterns->Contains(FWGL))
-        return;
+        return nullptr;
+    const DryWeatherStep& d = dryWeatherStep_;
+    const uint64_t w = std::bit_cast<uint64_t>(run.StepVolume);
+    if (d.known && t.hour == d.hour && t.month == d.month && w == d.w)
+        return d.flows ? &d : nullptr;
+    return NewDryWeatherHour(run, t);
+}
+
+const TKEZ::DryWeatherStep* TKEZ::NewDryWeatherHour(const RunContext& run, const DateTimeParts& t) {
+    DryWeatherStep& d = dryWeatherStep_;
+    const uint64_t w = std::bit_cast<uint64_t>(run.StepVolume);
+    productionIsDryWeather_ = false;
+    currentIsDryWeather_ = false;
+    d.known = true;
+    d.hour = t.hour;
+    d.month = t.month;
+    d.w = w;
+    d.flows = qhMean_ + qgMean_ + qfTotal_ > 0.0 && run.SewagePatterns &&
+              run.InfiltrationPatterns && run.SewagePatterns->Contains(SWGL) &&
+              run.InfiltrationPatterns->Contains(FWGL);
+    if (!d.flows)
+        return nullptr;
     const double fS = (*run.SewagePatterns)[SWGL].AtHour(t.hour);
     const double fF = (*run.InfiltrationPatterns)[FWGL].AtMonth(t.month);
-    const double w = run.StepVolume;
-    // The factors change by the hour and month: the flow is computed again only then.
-    DryWeatherStep& d = dryWeatherStep_;
-    if (!d.known || std::bit_cast<uint64_t>(fS) != d.fS || std::bit_cast<uint64_t>(fF) != d.fF ||
-        std::bit_cast<uint64_t>(w) != d.w) {
-        d.known = true;
-        d.fS = std::bit_cast<uint64_t>(fS);
-        d.fF = std::bit_cast<uint64_t>(fF);
-        d.w = std::bit_cast<uint64_t>(w);
-        d.sewage = (qhMean_ + qgMean_) * fS * w;
-        d.infiltration = qfTotal_ * fF * w;
-        const double m = d.sewage + d.infiltration;
-        d.flow.Q = m;
-        d.flow.BSB5 = sewageLoad_.BSB5 * fS * w;
-        d.flow.NH4N = sewageLoad_.NH4N * fS * w;
-        d.flow.CSB = sewageLoad_.CSB * fS * w;
-        d.flow.AFS = afsDry_ * m;
-        d.flow.Alk = (sewageLoad_.Alk * fS + qfTotal_ * kInfiltrationAlk * fF) * w;
-        d.flow.TIC = (sewageLoad_.TIC * fS + qfTotal_ * infiltrationTIC_ * fF) * w;
-    }
-
-    TFrachten& p = Production.Current;
-    p.Q += d.flow.Q;
-    p.BSB5 += d.flow.BSB5;
-    p.NH4N += d.flow.NH4N;
-    p.CSB += d.flow.CSB;
-    p.AFS += d.flow.AFS;
-    p.Alk += d.flow.Alk;
-    p.TIC += d.flow.TIC;
-    p.SewageVolume += d.sewage;
-    p.InfiltrationVolume += d.infiltration;
+    const double stepVolume = run.StepVolume;
+    const double sewage = (qhMean_ + qgMean_) * fS * stepVolume;
+    const double infiltration = qfTotal_ * fF * stepVolume;
+    const double m = sewage + infiltration;
+    // As added to a cleared production: every slot from +0.
+    TFrachten& p = d.production;
+    p.Clear();
+    p.Q += m;
+    p.BSB5 += sewageLoad_.BSB5 * fS * stepVolume;
+    p.NH4N += sewageLoad_.NH4N * fS * stepVolume;
+    p.CSB += sewageLoad_.CSB * fS * stepVolume;
+    p.AFS += afsDry_ * m;
+    p.Alk += (sewageLoad_.Alk * fS + qfTotal_ * kInfiltrationAlk * fF) * stepVolume;
+    p.TIC += (sewageLoad_.TIC * fS + qfTotal_ * infiltrationTIC_ * fF) * stepVolume;
+    p.SewageVolume += sewage;
+    p.InfiltrationVolume += infiltration;
+    p.Inflow = p.Q;
     // Nothing in the step reads the production's pH.
     p.UpdatePHLater();
+    return &d;
 }
 
 void TKEZ::Rain(double e, RunContext& run) {
@@ -370,15 +379,12 @@ void TKEZ::Rain(double e, RunContext& run) {
 }
 
 void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
-    if (State.Current.Q != 0.0)
-        State.Current.Clear();
     TFrachten& p = Production.Current;
-    if (p.Q != 0.0)
-        p.Clear();
-
+    const RunoffStep* runoff = nullptr;
+    double y = 0.0;
     if (HasRunoff()) {
         const double r = Loss(e, run);
-        const double y = cascade_.Step(au_, r);
+        y = cascade_.Step(au_, r);
         RunoffStep& s = runoffStep_;
         if (!s.known || std::bit_cast<uint64_t>(y) != s.y || std::bit_cast<uint64_t>(r) != s.r) {
             s.known = true;
@@ -392,27 +398,74 @@ void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
                          v * c.TIC, v * c.O2);
         }
         cascadeContent_ += s.contentChange;
-        if (s.v > 0.0) {
-            s.runoff.AssignTo(p);
-            p.StormVolume = s.v;
-        }
-        p.Store = y;
+        if (s.v > 0.0)
+            runoff = &s;
     }
-    if (HasDryWeatherFlow())
-        AddDryWeatherFlow(run, time);
+    const DryWeatherStep* dry = HasDryWeatherFlow() ? DryWeatherFlow(run, time) : nullptr;
 
-    p.Inflow = p.Q;
+    if (dry && !runoff) {
+        // Dry weather: the hour's production as it stands, and the step vector is the same (its
+        // slots start from +0 and its pH is left pending).
+        if (!productionIsDryWeather_) {
+            p = dry->production;
+            productionIsDryWeather_ = true;
+        }
+        if (HasRunoff())
+            p.Store = y;
+        if (p.Q > 0.0) {
+            const double store = p.Store + 0.0;
+            if (!currentIsDryWeather_ ||
+                std::bit_cast<uint64_t>(State.Current.Store) != std::bit_cast<uint64_t>(store)) {
+                State.Current = dry->production;
+                State.Current.Store = store;
+            }
+            // Only a catchment that nothing hands water to finds it unchanged next time.
+            currentIsDryWeather_ = yearFollowsProduction_;
+            if (run.Recording)
+                p.AccumulateDeferringPH(Production.Year);
+            return;
+        }
+    } else {
+        productionIsDryWeather_ = false;
+        if (p.Q != 0.0)
+            p.Clear();
+        if (runoff) {
+            runoff->runoff.AssignTo(p);
+            p.StormVolume = runoff->v;
+        }
+        if (dry) {
+            const TFrachten& f = dry->production;
+            p.Q += f.Q;
+            p.BSB5 += f.BSB5;
+            p.NH4N += f.NH4N;
+            p.CSB += f.CSB;
+            p.AFS += f.AFS;
+            p.Alk += f.Alk;
+            p.TIC += f.TIC;
+            p.SewageVolume += f.SewageVolume;
+            p.InfiltrationVolume += f.InfiltrationVolume;
+            p.UpdatePHLater();
+        }
+        p.Inflow = p.Q;
+    }
+    if (HasRunoff())
+        p.Store = y;
+
+    currentIsDryWeather_ = false;
     if (p.Q > 0.0) {
-        p.AccumulateDeferringPH(State.Current);
+        // The step's current vector starts empty: nothing reaches a catchment before its rain.
+        p.AccumulateIntoEmpty(State.Current);
         if (run.Recording)
             p.AccumulateDeferringPH(Production.Year);
+    } else if (State.Current.Q != 0.0) {
+        State.Current.Clear();
     }
 }
 
 void TKEZ::Step(RunContext& run) {
     // The base step.
     if (State.Current.Q > 0.0) {
-        if (run.Recording)
+        if (run.Recording && !yearFollowsProduction_)
             State.Current.AccumulateDeferringPH(State.Year);
         if (followerTarget_)
             State.Current.AccumulateDeferringPH(followerTarget_->State.Current);
@@ -432,14 +485,23 @@ void TKEZ::AfterStep(const RunContext& run) {
     }
 }
 
-void TKEZ::FinishStep() {
-    State.Carry = State.Current.Q - Production.Current.Q;
-    if (State.Current.Q > 0.0)
-        State.Current.Clear();
+void TKEZ::SetYearFollowsProduction(bool follows) {
+    yearFollowsProduction_ = follows;
+}
+
+void TKEZ::CompleteYear() {
+    if (!yearFollowsProduction_)
+        return;
+    // Both sums took the same vectors in the same steps; only the losses are the production's.
+    State.Year = Production.Year;
+    State.Year.Stat2 = 0.0;
 }
 
 void TKEZ::ResetForRun() {
     TElement::ResetForRun();
+    productionIsDryWeather_ = false;
+    currentIsDryWeather_ = false;
+    yearFollowsProduction_ = false;
     Production.ClearAll();
     Production.Carry = 0.0;
     fill_ = 0.0;

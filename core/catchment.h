@@ -103,10 +103,35 @@ public:
     void Rain(double e, RunContext& run, const DateTimeParts& time);
     // Records the step's outflow and hands it to the follower.
     void Step(RunContext& run) override;
+    // For a catchment that nothing hands water to, set by the run: its step vector is its
+    // production, so its yearly sum is the production's without the losses, and the steps leave
+    // State.Year alone until CompleteYear writes it. ResetForRun turns it off.
+    void SetYearFollowsProduction(bool follows);
+    // Writes State.Year where it follows the production; the run calls it before reading it.
+    void CompleteYear();
     // End of a step, before FinishStep: keeps the per-event start conditions in line with the
     // recorded events and opens one when an event starts at this step.
     void AfterStep(const RunContext& run);
-    void FinishStep() override;
+    // Carries the inflow from upstream: the step's volume without the own production.
+    void FinishStep() override {
+        State.Carry = State.Current.Q - Production.Current.Q;
+        if (State.Current.Q > 0.0)
+            State.Current.Clear();
+        currentIsDryWeather_ = false;
+    }
+    // FinishStep of the run's steps: a catchment whose year follows its production keeps a step
+    // vector that is the hour's dry-weather production, which the next rain would write again.
+    void FinishStepInRun() {
+        State.Carry = State.Current.Q - Production.Current.Q;
+        if (State.Current.Q > 0.0 && !currentIsDryWeather_)
+            State.Current.Clear();
+    }
+    // Clears what FinishStepInRun kept; the run calls it when its steps end.
+    void FinishRun() {
+        if (currentIsDryWeather_)
+            State.Current.Clear();
+        currentIsDryWeather_ = false;
+    }
     void ResetForRun() override;
     // Water left in the depression storage, mm·ha.
     double RemainingDepressionStorage() const { return fill_ * mve_ * au_; }
@@ -147,7 +172,7 @@ protected:
     void AreasAndRunoffSummary(const TNET& net);
     void DryWeatherSummary();
     void NoDryWeatherFlow();
-    void NoRunoffAreas();
+    void NoRunoffAreas(const TNET& net);
     void ComputeLoadCases(const TElement& acc, const TNET& net);
     void AddUpstreamSummary(const TSUM& acc, const TNET& net);
     void CheckNotes();
@@ -156,7 +181,6 @@ protected:
 
 private:
     double Loss(double e, RunContext& run);
-    void AddDryWeatherFlow(const RunContext& run, const DateTimeParts& time);
 
     double ae_ = 0.0;
     std::array<double, 3> auCategory_{};
@@ -172,6 +196,7 @@ private:
     double rainAFS_ = 0.0;
     double pollutionFactor_ = 1.0;
 
+    bool yearFollowsProduction_ = false;
     double fill_ = 0.0;
     double fillPrev_ = 0.0;
     double wetting_ = 0.0;
@@ -180,8 +205,8 @@ private:
     double kf_ = 0.0;
     TSpeiKa cascade_;
     double cascadeContent_ = 0.0; // mm·ha fed into the cascade and not yet out of it
-    // What the last cascade output and effective rain gave; a cascade at a fixed point repeats
-    // them step after step, with outputs deep in the subnormal numbers, whose arithmetic is slow.
+    // What the last cascade output and effective rain gave; a cascade at rest repeats them step
+    // after step.
     struct RunoffStep {
         bool known = false;
         uint64_t y = 0; // cascade output, bits
@@ -191,15 +216,28 @@ private:
         TParameter runoff; // the production's runoff part
     };
     RunoffStep runoffStep_;
-    // The dry-weather flow of the last pattern factors and step volume.
+    // The dry-weather flow of one hour of a month: the factors change by the hour, so it is
+    // computed once an hour.
     struct DryWeatherStep {
         bool known = false;
-        uint64_t fS = 0, fF = 0, w = 0; // bits
-        TParameter flow;
-        double sewage = 0.0;
-        double infiltration = 0.0;
+        int hour = -1;
+        int month = -1;
+        uint64_t w = 0;     // step volume, bits
+        bool flows = false; // patterns found and a mean flow to follow
+        // The production of a step without runoff: the flow, its volume slots and Inflow, its pH
+        // pending as its carbonate state sets one.
+        TFrachten production;
     };
     DryWeatherStep dryWeatherStep_;
+    // The production holds the hour's dry-weather production as copied from dryWeatherStep_,
+    // unchanged but for its cascade output.
+    bool productionIsDryWeather_ = false;
+    // The step vector holds that production and its cascade output, kept by FinishStepInRun.
+    bool currentIsDryWeather_ = false;
+    // The dry-weather flow of the step, or null when there is none.
+    const DryWeatherStep* DryWeatherFlow(const RunContext& run, const DateTimeParts& time);
+    [[gnu::noinline]] const DryWeatherStep* NewDryWeatherHour(const RunContext& run,
+                                                              const DateTimeParts& time);
     std::vector<double> eventStarts_;
 
     // Cached by RunStart so that a step reads no other element.

@@ -4,7 +4,9 @@
 #include "core/number_format.h"
 #include "core/reciprocal.h"
 #include "core/run_context.h"
+#include "core/step_clones.h"
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -40,10 +42,17 @@ void TCON::Summarize(const TElement& acc) {
 }
 
 void TCON::Step(RunContext& run) {
+    DelayStep(run);
+}
+
+QUELMO_STEP_CLONES void TCON::DelayStep(RunContext& run) {
     if (!delay_.empty()) {
         // The inflow takes the oldest vector's place in the ring and the oldest leaves.
-        std::swap(State.Current, delay_[oldest_]);
+        const std::size_t entered = oldest_;
+        std::swap(State.Current, delay_[entered]);
         oldest_ = oldest_ + 1 == delay_.size() ? 0 : oldest_ + 1;
+        if (std::fabs(delay_[entered].Q) < kTailVolume)
+            PassTail();
     }
     // The base step.
     if (State.Current.Q > 0.0) {
@@ -51,6 +60,21 @@ void TCON::Step(RunContext& run) {
             State.Current.AccumulateDeferringPH(State.Year);
         if (followerTarget_)
             State.Current.AccumulateDeferringPH(followerTarget_->State.Current);
+    }
+}
+
+void TCON::PassTail() {
+    double rest = 0.0;
+    for (const TFrachten& v : delay_)
+        rest += v.Q;
+    if (rest == 0.0 || std::fabs(rest) >= kTailVolume)
+        return;
+    // Oldest first, as they would have left.
+    for (std::size_t i = 0; i < delay_.size(); ++i) {
+        TFrachten& v = delay_[(oldest_ + i) % delay_.size()];
+        if (v.Q != 0.0)
+            v.AccumulateDeferringPH(State.Current);
+        v.Clear();
     }
 }
 

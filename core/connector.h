@@ -39,6 +39,11 @@ public:
     void ResetForRun() override;
 
 private:
+    // Passes the oldest vector of the line on and takes in the step's inflow.
+    void DelayStep(RunContext& run);
+    // A line left with less than the tail hands it on with the step's outflow.
+    void PassTail();
+
     // Ring of the vectors in transit; oldest_ indexes the one that leaves next. Its size is fixed
     // for the run, so a step only exchanges vectors.
     std::vector<TFrachten> delay_;

@@ -100,10 +100,4 @@ void TElement::Step(RunContext& run) {
     StepBase(run);
 }
 
-void TElement::FinishStep() {
-    State.Carry = State.Current.Q;
-    if (State.Current.Q > 0.0)
-        State.Current.Clear();
-}
-
 } // namespace quelmo

@@ -80,7 +80,11 @@ public:
     // Caches the elements of the three links; called at run start and by the step driver.
     void BindLinks();
     // End of step: carry the step's volume and clear the current vector.
-    virtual void FinishStep();
+    virtual void FinishStep() {
+        State.Carry = State.Current.Q;
+        if (State.Current.Q > 0.0)
+            State.Current.Clear();
+    }
 
 protected:
     explicit TElement(ElementKind kind);

@@ -2,6 +2,7 @@
 
 #include "core/number_format.h"
 #include "core/reciprocal.h"
+#include "core/step_clones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -295,18 +296,38 @@ inline void TFrachten::MixDeferringPH(double w, const TFrachten& v) {
     SettleAfterDeferredChange(oldQ, oldTIC, oldAlk, oldPHQ);
 }
 
-// The step's most frequent operations. Built for AVX2 as well, picked where the processor has
-// it; the sums are the same either way. Clang 14 (the fuzz build) leaves the plain name of a
-// cloned member undefined, so it builds the one default version.
-#if defined(__clang__)
-#define QUELMO_STEP_CLONES
-#else
-#define QUELMO_STEP_CLONES [[gnu::target_clones("avx2", "default")]]
-#endif
+// The step's most frequent operations, built for AVX2 as well.
 
 QUELMO_STEP_CLONES void TFrachten::AccumulateDeferringPH(TFrachten& t) const {
     // A weight of 1 adds every slot as it is.
     t.MixDeferringPH(1.0, *this);
+}
+
+QUELMO_STEP_CLONES void TFrachten::AccumulateIntoEmpty(TFrachten& t) const {
+    // Adding to +0 turns -0 into +0 and keeps everything else; the cleared target's pH × Q of 0
+    // is what a state that sets no pH keeps, and one that sets a pH has it pending.
+    t.Q = Q + 0.0;
+    t.BSB5 = BSB5 + 0.0;
+    t.NH4N = NH4N + 0.0;
+    t.AFS = AFS + 0.0;
+    t.CSB = CSB + 0.0;
+    t.Alk = Alk + 0.0;
+    t.PHQ = 0.0;
+    t.TIC = TIC + 0.0;
+    t.O2 = O2 + 0.0;
+    t.Stat1 = Stat1 + 0.0;
+    t.Stat2 = Stat2 + 0.0;
+    t.Stat3 = Stat3 + 0.0;
+    t.Store = Store + 0.0;
+    t.Stat5 = Stat5 + 0.0;
+    t.Duration = Duration + 0.0;
+    t.NaturalRunoff = NaturalRunoff + 0.0;
+    t.Inflow = Inflow + 0.0;
+    t.Stat9 = Stat9 + 0.0;
+    t.StormVolume = StormVolume + 0.0;
+    t.InfiltrationVolume = InfiltrationVolume + 0.0;
+    t.SewageVolume = SewageVolume + 0.0;
+    t.phPending_ = SetsPH(t.Q, t.TIC, t.Alk) ? 1 : 0;
 }
 
 QUELMO_STEP_CLONES void TFrachten::AddWeightedAllDeferringPH(double w, const TFrachten& v) {

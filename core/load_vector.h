@@ -147,6 +147,8 @@ public:
 
     // The same operations for the time step, with the target's pH update deferred.
     void AccumulateDeferringPH(TFrachten& target) const;
+    // AccumulateDeferringPH into a cleared target, which it only writes: the same bits.
+    void AccumulateIntoEmpty(TFrachten& target) const;
     void AddWeightedAllDeferringPH(double w, const TFrachten& v);
     void ScaleAllDeferringPH(double f);
     double DryPart() const { return SewageVolume + InfiltrationVolume; }

@@ -137,7 +137,9 @@ void TOMA::AfterThrottle(double fraction) {
     t.TIC = treatedTIC_ * t.Q;
     t.Duration = 0.0;
     t.Inflow = t.Q;
-    t.O2 = t.Q * stepO2Sat_ * Eta.O2 / 100.0;
+    // Without an effluent oxygen the throttled water keeps its own.
+    if (Eta.O2 != 0.0)
+        t.O2 = t.Q * stepO2Sat_ * Eta.O2 / 100.0;
 }
 
 std::string TOMA::ExportHeader(std::string_view sep) const {

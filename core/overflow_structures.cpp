@@ -4,6 +4,7 @@
 #include "core/reciprocal.h"
 #include "core/run_context.h"
 #include "core/settlement_area.h"
+#include "core/step_clones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,6 +112,10 @@ TRU::TRU() : TEBW(ElementKind::Overflow) {
 }
 
 void TRU::Step(RunContext& run) {
+    OverflowStep(run);
+}
+
+QUELMO_STEP_CLONES void TRU::OverflowStep(RunContext& run) {
     const double w = run.StepVolume;
     const double theta = run.ZeroThreshold;
     TFrachten& in = State.Current;

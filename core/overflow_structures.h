@@ -32,6 +32,10 @@ public:
     std::string ExportHeader(std::string_view sep) const override;
     std::string ExportValues(std::string_view sep) const override;
     void Verify() override;
+
+private:
+    // Throttles what it can and spills the rest over the clarifier overflow.
+    void OverflowStep(RunContext& run);
 };
 
 // Stormwater clarifier tank (RKB).

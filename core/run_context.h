@@ -10,6 +10,16 @@ class TElement;
 class TSWGanglinien;
 class TFWGanglinien;
 
+// m³. Water that a draining runoff cascade, store or delay line still holds below this volume
+// leaves with the step's outflow at once, and the element is empty. Without it a decay of more
+// than one half per step ends in the subnormal numbers (c times the smallest one rounds back to
+// it), so a catchment would hand on about 5e-323 m³ for good after its first rain, in slow
+// arithmetic, and every element downstream would keep adding it. A microlitre lies far below the
+// smallest zero threshold of a run (2.5e-4 m³ at 0.25 minutes), which decides the flags, and is
+// the last digit the volume balance prints; nothing is dropped, it only leaves a few steps early,
+// so every total keeps its water.
+inline constexpr double kTailVolume = 1e-9;
+
 // Runs an element's management script once in a step; may change the structure's QDRun.
 class ScriptHost {
 public:

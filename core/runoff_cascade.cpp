@@ -24,15 +24,8 @@ void TSpeiKa::Init(double dtMinutes) {
     stationary_ = std::isfinite(c_);
 }
 
-double TSpeiKa::Step(double factor, double input) {
-    const double u0 = factor * input;
+double TSpeiKa::StepStages(double u0) {
     const bool noInput = std::bit_cast<uint64_t>(u0) == 0;
-    // A step without input that changed no stage left the cascade at a fixed point: every further
-    // one gives the same stages and output. Besides rest (every stage +0) this is where a cascade
-    // with c > 0.5 ends after rain: c times the smallest subnormal rounds back to it, so its
-    // output never reaches zero.
-    if (stationary_ && noInput)
-        return last_;
     // First stage (1 − c) / (1 − c·z⁻¹), every further stage (1 − c)(1 + z⁻¹)/2 / (1 − c·z⁻¹):
     // their product is the cascade's transfer function.
     const double c = c_;
@@ -56,8 +49,30 @@ double TSpeiKa::Step(double factor, double input) {
         outputs[j] = y;
     }
     stationary_ = unchanged;
+    if (tail_ > 0.0 && !unchanged) {
+        const double rest = Content();
+        if (rest < tail_ && rest > -tail_ && rest != 0.0) {
+            // The remainder leaves with this step's output; the next step finds the stages at rest.
+            y += rest;
+            std::fill(stageOutputs_.begin(), stageOutputs_.end(), 0.0);
+            std::fill(stageInputs_.begin(), stageInputs_.end(), 0.0);
+        }
+    }
     last_ = y;
     return y;
+}
+
+double TSpeiKa::Content() const {
+    // The first stage holds c/(1 − c) times its output, every further one that plus half its
+    // latest input: the sums that make content + outputs equal the inputs so far.
+    double outputs = 0.0;
+    double halfInputs = 0.0;
+    for (int j = 0; j < n_; ++j) {
+        outputs += stageOutputs_[j];
+        if (j > 0)
+            halfInputs += stageInputs_[j];
+    }
+    return c_ * Reciprocal(1.0 - c_) * outputs + 0.5 * halfInputs;
 }
 
 } // namespace quelmo

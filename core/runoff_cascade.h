@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace quelmo {
@@ -19,8 +21,22 @@ public:
     void Configure(int n, double kMinutes);
     // Prepares the decay and gain for a time step of dtMinutes and empties the reservoirs.
     void Init(double dtMinutes);
+    // Water (in the units of factor × input) below which the reservoirs hand on all they hold
+    // in one step and are empty; 0, the default, never cuts.
+    void SetTail(double volume) { tail_ = volume; }
     // One time step: the output for this step's input, scaled by factor.
-    double Step(double factor, double input);
+    double Step(double factor, double input) {
+        const double u0 = factor * input;
+        // A step without input that changed no stage left the cascade at a fixed point: every
+        // further one gives the same stages and output. Besides rest (every stage +0) this is
+        // where a cascade without a tail and with c > 0.5 ends: c times the smallest subnormal
+        // rounds back to it.
+        if (stationary_ && std::bit_cast<uint64_t>(u0) == 0)
+            return last_;
+        return StepStages(u0);
+    }
+    // Water held in the reservoirs after the last step, in the units of the output.
+    double Content() const;
     // The latest output.
     double Last() const { return last_; }
 
@@ -30,11 +46,14 @@ public:
     double G() const { return g_; } // gain per step
 
 private:
+    double StepStages(double u0);
+
     int n_ = 1;
     double k_ = 1.0;
     double c_ = 0.0;
     double g_ = 0.0;
     double last_ = 0.0;
+    double tail_ = 0.0;
     // The recursion is evaluated as a chain of first-order reservoirs rather than as one
     // polynomial in the past outputs: the polynomial has an n-fold pole at c, and its rounding
     // errors push that pole outside the unit circle for many reservoirs (n = 30, c = 0.6 already

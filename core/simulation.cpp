@@ -3,12 +3,16 @@
 #include "core/catchment.h"
 #include "core/connector.h"
 #include "core/date_format.h"
+#include "core/measure.h"
 #include "core/number_format.h"
+#include "core/overflow_structures.h"
 #include "core/rain_gauge.h"
 #include "core/reciprocal.h"
 #include "core/run_output.h"
 #include "core/settlement_area.h"
+#include "core/step_clones.h"
 #include "core/structure.h"
+#include "core/treatment_plant.h"
 #include "core/water_chemistry.h"
 #include "schematic/shape.h"
 #include "script/interpreter.h"
@@ -21,6 +25,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <typeinfo>
 
 namespace quelmo {
 
@@ -70,6 +75,8 @@ template <class F> void ForEachSumState(TElement* e, F&& f) {
 
 // Event and yearly sums defer their pH during the steps; rows and rolls read them settled.
 void SettleSums(TElement* e) {
+    if (IsCatchmentKind(e->Kind()))
+        AsCatchment(e).CompleteYear();
     ForEachSumState(e, [](TState& s) {
         s.EventSum.SettlePH();
         s.Year.SettlePH();
@@ -141,9 +148,7 @@ TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, Da
     }
     for (TREG* g : Gauges)
         g->BindCatchments();
-    catchmentAt_.clear();
-    for (TElement* e : Elements)
-        catchmentAt_.push_back(IsCatchmentKind(e->Kind()) ? &AsCatchment(e) : nullptr);
+    BuildStepTable();
     out_.Report("Bilanzierungsbeginn", FormatDateTime(kReportDate, BalanceStart));
     out_.Report("Bilanzierungsende", FormatDateTime(kReportDate, BalanceEnd));
     out_.Report("erstes Intervall", FormatDateTime(kReportDate, FirstInterval));
@@ -172,6 +177,7 @@ TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, Da
                     observer_->Progress(Time, Steps, percent);
                     if (observer_->AbortRequested()) {
                         // What the elements hold stays readable as the steps left it.
+                        EndSteps();
                         for (TElement* e : Elements)
                             SettleSums(e);
                         for (TREG* g : Gauges)
@@ -431,7 +437,8 @@ void TSimulation::StepClimate() {
     PKa = PKaNH4(WaterTemp);
 }
 
-void TSimulation::TimeStep() {
+// Built for AVX2 as well: the end of the step clears whole vectors.
+QUELMO_STEP_CLONES void TSimulation::TimeStep() {
     ++Steps;
     WetFlag = false;
     RainFlag = false;
@@ -467,8 +474,35 @@ void TSimulation::TimeStep() {
     // Before the points step: storm water that returns six hours after an event opens another.
     if (!dischargePoints_.empty())
         CloseRiverEvents(false);
-    for (TElement* e : Elements) {
-        e->Step(*this);
+    for (const StepEntry& s : steps_) {
+        TElement* e = s.element;
+        // Qualified calls: the table holds these kinds only for exactly these classes.
+        switch (s.kind) {
+        case StepKind::Catchment:
+            static_cast<TKEZ*>(e)->TKEZ::Step(*this);
+            break;
+        case StepKind::Overflow:
+            static_cast<TRU*>(e)->TRU::Step(*this);
+            break;
+        case StepKind::Store:
+            static_cast<TBauwerk*>(e)->TBauwerk::Step(*this);
+            break;
+        case StepKind::Measure:
+            static_cast<TOMA*>(e)->TOMA::Step(*this);
+            break;
+        case StepKind::Connector:
+            static_cast<TCON*>(e)->TCON::Step(*this);
+            break;
+        case StepKind::Plant:
+            static_cast<TKLG*>(e)->TKLG::Step(*this);
+            break;
+        case StepKind::Root:
+            static_cast<TNET*>(e)->TNET::Step(*this);
+            break;
+        case StepKind::Virtual:
+            e->Step(*this);
+            break;
+        }
         if (e == animation_)
             AnimationRow(*e);
     }
@@ -476,15 +510,48 @@ void TSimulation::TimeStep() {
     // The catchments' event bookkeeping changes only in the step an event opens: their list
     // never outgrows the recorded events by more than the open one.
     const bool eventOpened = EventOpen && EventStart == Time;
-    for (std::size_t i = 0; i < Elements.size(); ++i) {
-        if (eventOpened)
-            if (TKEZ* c = catchmentAt_[i])
+    for (const StepEntry& s : steps_) {
+        TElement* e = s.element;
+        if (s.kind == StepKind::Catchment) {
+            TKEZ* c = static_cast<TKEZ*>(e);
+            if (eventOpened)
                 c->AfterStep(*this);
-        Elements[i]->FinishStep();
+            c->FinishStepInRun();
+        } else if (s.kind == StepKind::Virtual) {
+            if (eventOpened && IsCatchmentKind(e->Kind()))
+                static_cast<TKEZ*>(e)->AfterStep(*this);
+            e->FinishStep();
+        } else {
+            e->TElement::FinishStep();
+        }
     }
     if (eventOpened)
         for (TAEO* n : naturalCatchments_)
             n->AfterStep(*this);
+}
+
+void TSimulation::BuildStepTable() {
+    steps_.clear();
+    for (TElement* e : Elements) {
+        const std::type_info& type = typeid(*e);
+        StepKind kind = StepKind::Virtual;
+        if (type == typeid(TKEM) || type == typeid(TKES) || type == typeid(TKER)) {
+            kind = StepKind::Catchment;
+            static_cast<TKEZ*>(e)->SetYearFollowsProduction(e->Shape()->LinkedFrom().empty());
+        } else if (type == typeid(TRU))
+            kind = StepKind::Overflow;
+        else if (type == typeid(TRUB) || type == typeid(TRKB))
+            kind = StepKind::Store;
+        else if (type == typeid(TOMA))
+            kind = StepKind::Measure;
+        else if (type == typeid(TCON))
+            kind = StepKind::Connector;
+        else if (type == typeid(TKLG))
+            kind = StepKind::Plant;
+        else if (type == typeid(TNET))
+            kind = StepKind::Root;
+        steps_.push_back({e, kind});
+    }
 }
 
 void TSimulation::EventLogic() {
@@ -613,6 +680,12 @@ double TSimulation::GrossRain() const {
     return p;
 }
 
+void TSimulation::EndSteps() {
+    for (const StepEntry& s : steps_)
+        if (s.kind == StepKind::Catchment)
+            static_cast<TKEZ*>(s.element)->FinishRun();
+}
+
 void TSimulation::CloseRiverEvents(bool all) {
     for (TEST* p : dischargePoints_)
         if (p->RiverEvent && (all || p->RiverEventDue(Time))) {
@@ -622,6 +695,7 @@ void TSimulation::CloseRiverEvents(bool all) {
 }
 
 void TSimulation::Finish() {
+    EndSteps();
     Recording = false;
     // An event still running when the run ends is written as it stands.
     CloseRiverEvents(true);

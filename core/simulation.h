@@ -103,8 +103,27 @@ private:
     int64_t balanceStartMs_ = 0;
     bool yearHasRecords_ = false;
     int64_t lastRecordedMs_ = 0; // clock of the year's latest recorded step
-    // Elements[i] as a catchment, or null: the end of each step tells them apart without a call.
-    std::vector<TKEZ*> catchmentAt_;
+    // How the step loops treat an element: the classes of the engine's own kinds are stepped and
+    // finished by direct calls; any other class goes through its virtual Step and FinishStep.
+    enum class StepKind : uint8_t {
+        Virtual,
+        Catchment,
+        Overflow,
+        Store, // overflow and clarifier tanks
+        Measure,
+        Connector,
+        Plant,
+        Root,
+    };
+    struct StepEntry {
+        TElement* element;
+        StepKind kind;
+    };
+    // Elements in processing order with their step kinds.
+    std::vector<StepEntry> steps_;
+    void BuildStepTable();
+    // Leaves every step vector as the end of a step clears it.
+    void EndSteps();
     std::vector<TEST*> dischargePoints_; // in element order
     std::vector<TAEO*> naturalCatchments_;
     bool startContentTaken_ = false;

@@ -3,6 +3,7 @@
 #include "core/reciprocal.h"
 #include "core/run_context.h"
 #include "core/settlement_area.h"
+#include "core/step_clones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +60,17 @@ void TBauwerk::RecordInflow(const RunContext& run, bool eventOn) {
     }
 }
 
-void TBauwerk::StorageStep(RunContext& run) {
+namespace {
+// The store after a fraction of it left: empty when all of it did.
+void EmptyOrScale(TFrachten& store, double drawn) {
+    if (drawn == 1.0)
+        store.Clear();
+    else
+        store.ScaleAllDeferringPH(1.0 - drawn);
+}
+} // namespace
+
+QUELMO_STEP_CLONES void TBauwerk::StorageStep(RunContext& run) {
     const double w = run.StepVolume;
     const double theta = run.ZeroThreshold;
     TFrachten& in = State.Current;
@@ -78,12 +89,18 @@ void TBauwerk::StorageStep(RunContext& run) {
     if (bue.Q != 0.0)
         bue.Clear();
 
+    const bool script = ScriptActive && !PreparedScript.empty() && run.Scripts;
+    // Without inflow, storage or settled solids there is nothing to store, throttle, spill or
+    // record: the outflows stay cleared.
+    if (in.Q == 0.0 && s.Q == 0.0 && !(SettledAFS > 0.0) && !script)
+        return;
+
     const double rin = Reciprocal(in.Q);
     const double direct = Nebenschluss ? std::min(f, in.Q) : 0.0;
     if (direct * rin > 0.0)
         throttle.AddWeightedAllDeferringPH(direct * rin, in);
 
-    if (ScriptActive && !PreparedScript.empty() && run.Scripts) {
+    if (script) {
         // The script sees the storage with this step's inflow; its volume is written directly,
         // so its pH must be current first.
         s.SettlePH();
@@ -106,10 +123,13 @@ void TBauwerk::StorageStep(RunContext& run) {
         s.AddWeightedAllDeferringPH(share, in);
 
     const double drawn = std::min(s.Q, f - direct);
-    const double b = std::max(drawn * Reciprocal(s.Q), 0.0);
+    double b = std::max(drawn * Reciprocal(s.Q), 0.0);
+    // A throttle that leaves less than the tail in the store takes it all.
+    if (drawn > 0.0 && s.Q - drawn < kTailVolume)
+        b = 1.0;
     if (b > 0.0) {
         throttle.AddWeightedAllDeferringPH(b, s);
-        s.ScaleAllDeferringPH(1.0 - b);
+        EmptyOrScale(s, b);
         AfterThrottle(b);
     }
     if (SettledAFS > 0.0) {
@@ -120,10 +140,12 @@ void TBauwerk::StorageStep(RunContext& run) {
         throttle.AccumulateDeferringPH(followerTarget_->State.Current);
 
     const double excess = std::max(s.Q - V, 0.0);
-    const double fraction = std::min(excess * Reciprocal(s.Q), 1.0);
+    double fraction = std::min(excess * Reciprocal(s.Q), 1.0);
+    if (excess > 0.0 && s.Q - excess < kTailVolume)
+        fraction = 1.0;
     if (fraction > 0.0) {
         kue.AddWeightedAllDeferringPH(fraction, s);
-        s.ScaleAllDeferringPH(1.0 - fraction);
+        EmptyOrScale(s, fraction);
         if (Kind() == ElementKind::ClarifierTank) {
             const double surfaceLoad = excess / run.StepHours * Reciprocal(Ased); // m/h
             const double eta = 0.667 * std::exp(-0.1279 * surfaceLoad);
@@ -155,7 +177,7 @@ void TBauwerk::StorageStep(RunContext& run) {
         if (run.EventSumsGather)
             throttle.AccumulateDeferringPH(Throttle.EventSum);
         throttle.AccumulateDeferringPH(Throttle.Year);
-        if (eventOn && throttle.DryPart() < throttle.Q) {
+        if (eventOn && std::fabs(throttle.Q - throttle.DryPart()) > theta) {
             Throttle.EventSum.Duration += run.StepHours;
             Throttle.Year.Duration += run.StepHours;
         }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace quelmo {
 namespace {
@@ -148,6 +149,27 @@ TEST(TKEZ, SanitaryCatchmentCountsInhabitantsAndMisconnections) {
     EXPECT_EQ(s.Au, 0.0);
     EXPECT_EQ(s.AFS63R, 0.0);
     EXPECT_EQ(c->RainAFS(), 0.0);
+}
+
+// The peak coefficient of a sanitary catchment's areas follows them in every summary; at
+// r15 = 100 and slope group 2.5, B = 50 % gives 0.5325 and B = 100 % gives 0.94.
+TEST(TKEZ, SanitaryCatchmentRecomputesItsPeakCoefficient) {
+    TKEZParameters p = TenHectaresWithSewage();
+    p.NGM = 2.5;
+    const auto c = Summarized<TKES>(p);
+    EXPECT_NEAR(c->PSI(), 0.5325, kTolerance);
+    const auto psiColumn =
+        std::find(kCatchmentTableColumns.begin(), kCatchmentTableColumns.end(), "PSI");
+    ASSERT_NE(psiColumn, kCatchmentTableColumns.end());
+    EXPECT_NEAR(c->TableValues()[std::size_t(psiColumn - kCatchmentTableColumns.begin())], 0.5325,
+                kTolerance);
+    EXPECT_NE(c->ExportValues(";").find(";0,3;0,5325;"), std::string::npos)
+        << "PSIa, then the peak coefficient";
+
+    p.Areas = {TAE::Make("Wohngebiet", 10.0, 100, 0.8, 2)};
+    c->Set(p);
+    c->Summarize(TElement());
+    EXPECT_NEAR(c->PSI(), 0.94, kTolerance);
 }
 
 TEST(TKEZ, StormCatchmentHasNoDryWeatherFlow) {
@@ -374,6 +396,22 @@ TEST_F(OneReservoirCatchment, WithoutDepressionsTheFinalCoefficientHoldsAtOnce) 
     c.Rain(1.5, run);
     EXPECT_NEAR(c.Fill(), 1.0, 1e-12);
     EXPECT_NEAR(LastEffectiveRain(1.5, lossesBefore), 1.0 * 0.9, 1e-8);
+}
+
+// The reservoir keeps 0.61 of its water per step: without a tail its output would end in the
+// subnormal numbers and never reach zero.
+TEST_F(OneReservoirCatchment, RunoffEndsAfterTheRainWithItsWholeVolume) {
+    c.Rain(2.0, run);
+    const double r = LastEffectiveRain(2.0, 0.0);
+    int dry = 0;
+    while (c.Production.Current.Q > 0.0 && dry < 100000) {
+        c.Rain(0.0, run);
+        ++dry;
+    }
+    EXPECT_LT(dry, 288) << "runoff of 2 mm still flows a day later";
+    EXPECT_EQ(c.Cascade().Content(), 0.0);
+    EXPECT_NEAR(c.Production.Year.StormVolume, 10.0 * 5.0 * r, 1e-9);
+    EXPECT_NEAR(c.CascadeContent(), 0.0, 1e-12);
 }
 
 TEST_F(OneReservoirCatchment, ResetForRunClearsProductionAndLossState) {

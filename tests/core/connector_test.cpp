@@ -119,6 +119,19 @@ TEST_F(ConnectorToSink, TrainOfInflowsKeepsItsOrderAndVolume) {
     EXPECT_NEAR(bsb5, 200 * 10, kTolerance);
 }
 
+TEST_F(ConnectorToSink, TailBelowTheThresholdLeavesWithTheStepsOutflow) {
+    Start(12); // two steps
+    const std::vector<double> in = {5, 3e-10, 0, 0};
+    std::vector<double> out;
+    for (double q : in)
+        out.push_back(Step(Water(q)).Q);
+    // The 3e-10 m³ left behind when the 5 m³ leave go with them; then the line is empty.
+    EXPECT_EQ(out[0] + out[1], 0.0);
+    EXPECT_EQ(out[2], 5 + 3e-10);
+    EXPECT_EQ(out[3], 0.0);
+    EXPECT_EQ(con.DelayedStormVolume(), 0.0);
+}
+
 TEST_F(ConnectorToSink, RunStartRebuildsTheLineAndPassesWaitingWaterOn) {
     Start(12);
     Step(Water(3));

@@ -107,6 +107,16 @@ TEST_F(MeasureWithOutlets, ThrottleFromStorageIsTreatedAndWaterIsConserved) {
     EXPECT_NEAR(total.O2, 20 * 10 * 0.5, kTolerance);
 }
 
+TEST_F(MeasureWithOutlets, WithoutEffluentOxygenTheThrottledWaterKeepsItsOwn) {
+    TOMAValues v = Filter(10, 100, 0, false);
+    v.DO2 = 0;
+    Start(v);
+    const Outflows o = Step(Water(20)); // 1 mg/l of oxygen
+    EXPECT_NEAR(o.throttle.Q, 3, kTolerance);
+    EXPECT_NEAR(o.throttle.O2, 3 * 1.0, kTolerance);
+    EXPECT_NEAR(o.throttle.BSB5, 3 * 200 * 0.2, kTolerance) << "the rest is still treated";
+}
+
 TEST_F(MeasureWithOutlets, BypassThatNeverDrawsFromStorageHandsOnUntreatedWater) {
     Start(Filter(10, 100, 0, true));
     for (double q : {3.0, 1.5}) {

@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quelmo {
@@ -250,6 +252,18 @@ std::string CaseName(const ::testing::TestParamInfo<RegressionCase>& info) {
     return info.param.name;
 }
 
+// A volume of the balance rows ("1.234,567890123 cbm") in m³.
+double BalanceVolume(const RecordingOutput& output, std::string_view label) {
+    const auto* row = output.FindReport(label);
+    if (!row)
+        return std::nan("");
+    std::string plain;
+    for (char c : row->s2.substr(0, row->s2.find(' ')))
+        if (c != '.')
+            plain += c == ',' ? '.' : c;
+    return std::stod(plain);
+}
+
 class RegressionRun : public ::testing::TestWithParam<RegressionCase> {};
 
 TEST_P(RegressionRun, TotalsAndEventsKeepEveryBit) {
@@ -263,6 +277,10 @@ TEST_P(RegressionRun, TotalsAndEventsKeepEveryBit) {
                       ComposeDateTime(c.lastYear + 1, 1, 1), 0.0),
               TSimulation::Outcome::Finished);
     ASSERT_FALSE(output.events.empty());
+
+    // Every drop of rain is accounted for up to rounding.
+    const double gross = sim.GrossRain();
+    EXPECT_LE(std::fabs(BalanceVolume(output, "Volumenfehler/Systeminhalt")), 1e-9 * gross);
 
     const std::vector<Entry> actual = Outcome(sim, output);
     const std::filesystem::path recorded =

@@ -62,6 +62,42 @@ INSTANTIATE_TEST_SUITE_P(
                       ConservationCase{"N30_K30_Dt5", 30, 30.0, 5.0}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// Decays above one half per step, which without a tail end in the subnormal numbers for good.
+INSTANTIATE_TEST_SUITE_P(SlowDecay, CascadeConservation,
+                         ::testing::Values(ConservationCase{"N1_K10_Dt5", 1, 10.0, 5.0},
+                                           ConservationCase{"N3_K7_25_Dt2_5", 3, 7.25, 2.5},
+                                           ConservationCase{"N8_K20_Dt1", 8, 20.0, 1.0}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(CascadeConservation, WithATailAPulseEndsExactlyAndKeepsItsVolume) {
+    const auto [name, n, kMin, dtMin] = GetParam();
+    TSpeiKa cascade = Prepared(n, kMin, dtMin);
+    constexpr double kTail = 1e-10;
+    cascade.SetTail(kTail);
+    double sum = cascade.Step(2.5, 1.0);
+    int step = 0;
+    double out = sum;
+    for (; out != 0.0 && step < 20000; ++step) {
+        out = cascade.Step(2.5, 0.0);
+        sum += out;
+        EXPECT_GE(out, 0.0);
+    }
+    EXPECT_LT(step, 20000) << "the cascade never came to rest";
+    EXPECT_EQ(cascade.Content(), 0.0);
+    EXPECT_EQ(cascade.Step(2.5, 0.0), 0.0);
+    EXPECT_NEAR(sum, 2.5, 1e-12);
+}
+
+TEST(TSpeiKa, ContentIsWhatTheInputsLeftInTheReservoirs) {
+    TSpeiKa cascade = Prepared(3, 7.0, 5.0);
+    double in = 0.0, out = 0.0;
+    for (double r : {1.0, 0.5, 0.0, 2.0, 0.0, 0.0}) {
+        in += 1.5 * r;
+        out += cascade.Step(1.5, r);
+        EXPECT_NEAR(cascade.Content(), in - out, kTolerance);
+    }
+}
+
 TEST(TSpeiKa, OneReservoirIsALinearReservoir) {
     TSpeiKa cascade = Prepared(1, 10.0, 5.0);
     const double c = std::exp(-0.5);

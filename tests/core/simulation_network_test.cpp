@@ -74,6 +74,9 @@ TEST_F(ThreeCatchments, VolumeBalanceClosesOnRealRain) {
     EXPECT_NEAR(BalanceValue("+ Überleitung extern"), 0.0, 1e-9);
     for (const auto& [name, label] : output.yearRows)
         EXPECT_TRUE(label == "2010" || label == "2011") << name << " " << label;
+    // The end of every step, the last one included, clears the step vectors.
+    for (TCadShape* s : {kem, kes, ker})
+        EXPECT_EQ(net.ElementOf<TKEZ>(s).State.Current.Q, 0.0) << s->Name;
     EXPECT_FALSE(output.events.empty());
     for (const auto& e : output.events)
         EXPECT_LE(e.begin, e.end);
@@ -118,6 +121,7 @@ TEST_F(ThreeCatchments, AbortLeavesTheSumsWithTheirPHCurrent) {
               TSimulation::Outcome::Aborted);
     for (TCadShape* s : {kem, kes, ker}) {
         const TKEZ& c = net.ElementOf<TKEZ>(s);
+        EXPECT_EQ(c.State.Current.Q, 0.0) << s->Name;
         EXPECT_GT(c.State.Year.Q, 0.0) << s->Name;
         EXPECT_FALSE(c.State.Year.PHPending()) << s->Name;
         EXPECT_FALSE(c.Production.Year.PHPending()) << s->Name;
@@ -175,6 +179,30 @@ TEST_F(ThreeCatchments, StoredSewageDoesNotMakeEventsEndBeforeTheyBegin) {
 
 namespace quelmo {
 namespace {
+
+// The sanitary catchment drains into the combined one: the combined catchment's yearly sums
+// hold its own production and that inflow, the sanitary one's exactly its production without the
+// losses.
+TEST_F(ThreeCatchments, CatchmentYearsHoldTheirProductionAndTheirInflow) {
+    kes->SetParent(kem);
+    net.ElementOf<TREG>(gauge).FileName = testing::GoerlitzSeries();
+    ASSERT_EQ(RunYears(2012, 2012), TSimulation::Outcome::Finished);
+    const TKEZ& upstream = net.ElementOf<TKEZ>(kes);
+    const TKEZ& below = net.ElementOf<TKEZ>(kem);
+    const double own = below.Production.Total.Q;
+    const double inflow = upstream.Production.Total.Q;
+    ASSERT_GT(own, 0.0);
+    ASSERT_GT(inflow, 0.0);
+    EXPECT_NEAR(below.State.Total.Q, own + inflow, 1e-9 * (own + inflow));
+    EXPECT_NEAR(below.State.Total.SewageVolume,
+                below.Production.Total.SewageVolume + upstream.Production.Total.SewageVolume,
+                1e-9 * (own + inflow));
+    EXPECT_EQ(below.State.Total.Stat2, 0.0);
+    EXPECT_GT(below.Production.Total.Stat2, 0.0) << "the losses stay with the production";
+    EXPECT_EQ(upstream.State.Total.Q, inflow);
+    EXPECT_EQ(upstream.State.Total.CSB, upstream.Production.Total.CSB);
+    EXPECT_EQ(upstream.State.Total.PHQ, upstream.Production.Total.PHQ);
+}
 
 TEST_F(ThreeCatchments, StoreThatNeverDrainsCannotKeepTheRunGoing) {
     TCadShape* tank = net.Add("RUB", "Becken ohne Drossel");

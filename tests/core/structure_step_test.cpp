@@ -80,6 +80,87 @@ TEST(TankArrangement, BypassThrottlesTheInflowAndInlineThrottlesTheMixedStorage)
     }
 }
 
+// What a store keeps after the throttle or the clarifier overflow drew from it. 49 m³ is a volume
+// whose share 49 · (1/49) falls an ulp short of 1.
+struct StoreRestCase {
+    const char* name;
+    double stored;  // m³ before the step
+    double qd;      // l/s; 0.3 m³ per step for each l/s
+    int volume;     // m³
+    double drawn;   // m³ throttled
+    double spilled; // m³ over the clarifier overflow
+    double kept;    // m³ stored after the step
+};
+
+class StoreRest : public ::testing::TestWithParam<StoreRestCase> {};
+
+TEST_P(StoreRest, BelowTheTailTheStoreEmptiesExactly) {
+    const StoreRestCase& c = GetParam();
+    StructureNetwork net("RUB");
+    TBauwerk& s = net.Structure();
+    s.QD = c.qd;
+    s.V = c.volume;
+    s.MaxQKUE = 1000.0;
+    net.Start();
+    s.Storage.Current = Water(c.stored, 200.0, 30.0, 100.0, 400.0);
+
+    net.Step(TFrachten());
+
+    EXPECT_NEAR(net.ThrottleOut().Q + net.ClarifierOut().Q + s.Storage.Current.Q, c.stored, 1e-12)
+        << "no water is lost";
+    EXPECT_NEAR(net.ThrottleOut().Q, c.drawn, 1e-12);
+    EXPECT_NEAR(net.ClarifierOut().Q, c.spilled, 1e-12);
+    if (c.kept == 0.0) {
+        EXPECT_EQ(s.Storage.Current.Q, 0.0);
+        EXPECT_EQ(s.Storage.Current.CSB, 0.0);
+    } else {
+        EXPECT_NEAR(s.Storage.Current.Q, c.kept, 1e-12);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreRest,
+    ::testing::Values(StoreRestCase{"ThrottleTakesAll", 49.0, 200.0, 1000, 49.0, 0.0, 0.0},
+                      StoreRestCase{"RestBelowTheTail", 3.0 + 4e-10, 10.0, 1000, 3.0 + 4e-10, 0.0,
+                                    0.0},
+                      StoreRestCase{"BelowTheReciprocalCutOff", 1e-12, 10.0, 1000, 1e-12, 0.0, 0.0},
+                      StoreRestCase{"SpillOfATankWithoutVolume", 49.0, 0.0, 0, 0.0, 49.0, 0.0},
+                      StoreRestCase{"RealRestStays", 5.0, 10.0, 1000, 3.0, 0.0, 2.0}),
+    [](const ::testing::TestParamInfo<StoreRestCase>& p) { return p.param.name; });
+
+// During an event the throttle counts hours only for rain water beyond its dry part; a
+// difference of rounding size is none.
+TEST(ThrottleHours, CountOnlyRainWaterBeyondTheZeroThreshold) {
+    struct Case {
+        const char* what;
+        double beyondDryPart; // m³
+        double hours;
+    };
+    const Case cases[] = {{"dry weather", 0.0, 0.0},
+                          {"dry weather with rounding", 1e-12, 0.0},
+                          {"rain water", 1.0, 5.0 / 60.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StructureNetwork net("RUB");
+        TBauwerk& s = net.Structure();
+        s.QD = 100.0;
+        s.V = 100;
+        s.Nebenschluss = true;
+        net.Start();
+        net.run.EventWet = true;
+        TFrachten in = Water(0.3, 200.0, 30.0, 100.0, 400.0);
+        in.SewageVolume = 0.2;
+        in.InfiltrationVolume = 0.1;
+        in.Q = in.DryPart() + c.beyondDryPart;
+
+        net.Step(in);
+
+        EXPECT_NEAR(net.ThrottleOut().Q, in.Q, 1e-12);
+        EXPECT_EQ(s.Throttle.Year.Duration, c.hours);
+        EXPECT_EQ(s.Throttle.EventSum.Duration, c.hours);
+    }
+}
+
 TEST(CombinedSewerOverflow, NeverOverflowsWhenTheThrottleExceedsEveryInflow) {
     StructureNetwork net("RU");
     TBauwerk& s = net.Structure();
