@@ -1,6 +1,8 @@
 #include "app/console_output.h"
+#include "app/example_data.h"
 #include "app/example_project.h"
 #include "app/progress_bar.h"
+#include "app/rain_import_command.h"
 #include "core/date_format.h"
 #include "core/rain_series_converter.h"
 #include "core/simulation.h"
@@ -8,59 +10,22 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 namespace {
 
-int ConvertRain(const quelmo::RainConversionInput& input) {
-    quelmo::RainConversionReport report;
-    std::string error;
-    if (!quelmo::ConvertDwdRainSeries(input, report, error)) {
-        std::cerr << error << "\n";
-        return 1;
-    }
-    using quelmo::DateTimeToStr;
-    std::cout << "Regendatei geschrieben: " << input.outputPath << "\n"
-              << "Reihenbeginn: " << DateTimeToStr(report.seriesStart) << "\n"
-              << "Reihenende:   " << DateTimeToStr(report.seriesEnd) << "\n"
-              << "Regenstunden: " << report.dataLines
-              << ", Intervalle mit Regen: " << report.wetSteps << "\n"
-              << "Fehlperioden: " << report.gaps.size()
-              << ", fehlende Intervalle: " << report.missingSteps << "\n";
-    for (const auto& gap : report.gaps)
-        std::cout << "  " << DateTimeToStr(gap.first) << " bis " << DateTimeToStr(gap.last) << " ("
-                  << gap.steps << " Intervalle)\n";
-    std::cout << "Jahressummen [mm]:\n";
-    char line[64];
-    for (const auto& total : report.yearTotals) {
-        std::snprintf(line, sizeof line, "  %d %10.3f\n", total.year, total.depthMm);
-        std::cout << line;
-    }
-    return 0;
-}
-
 struct ExampleOptions {
     int firstYear = 2010;
     int lastYear = 2019;
-    std::string nonzeroCsv =
-        QUELMO_SHARED_DATA_DIR "/rain/dwd_01684_goerlitz_5min_1991-2020_nonzero.csv";
-    std::string missingCsv =
-        QUELMO_SHARED_DATA_DIR "/rain/dwd_01684_goerlitz_5min_1991-2020_missing.csv";
-    std::string rainFile = "goerlitz.REG";
+    std::string rainFile = quelmo::ExampleRainFile();
 };
 
 int RunExample(const ExampleOptions& options) {
     using namespace quelmo;
-    RainConversionInput rain;
-    rain.nonzeroCsvPath = options.nonzeroCsv;
-    rain.missingCsvPath = options.missingCsv;
-    rain.outputPath = options.rainFile;
-    rain.stationName = "Goerlitz";
-    RainConversionReport converted;
-    std::string error;
-    if (!ConvertDwdRainSeries(rain, converted, error)) {
-        std::cerr << error << "\n";
+    if (!std::filesystem::is_regular_file(options.rainFile)) {
+        std::cerr << "Regendatei nicht gefunden: " << options.rainFile
+                  << " (die Beispieldaten entstehen beim Bauen; sonst --rain-file angeben)\n";
         return 1;
     }
     TCadModel model;
@@ -97,23 +62,30 @@ int main(int argc, char** argv) {
     auto* example = app.add_subcommand("example", "Beispielsimulation rechnen");
     example->add_option("--from", exampleOptions.firstYear, "erstes Jahr")->capture_default_str();
     example->add_option("--to", exampleOptions.lastYear, "letztes Jahr")->capture_default_str();
-    example->add_option("--rain-file", exampleOptions.rainFile, "umgewandelte Regendatei")
+    example->add_option("--rain-file", exampleOptions.rainFile, "Regendatei im M-Format")
         ->capture_default_str();
     example->callback([&] { exitCode = RunExample(exampleOptions); });
 
-    quelmo::RainConversionInput rain;
-    rain.stationName = "Goerlitz";
-    auto* convert = app.add_subcommand(
-        "convert-rain", "DWD-5-Minuten-Regenreihe (CSV) in eine Regendatei umwandeln");
-    convert->add_option("--nonzero", rain.nonzeroCsvPath, "CSV der Intervalle mit Regen")
+    quelmo::RainImportOptions rainImport;
+    rainImport.conversion.stationName = "Goerlitz";
+    auto* rain = app.add_subcommand("rain", "Regenreihen");
+    rain->require_subcommand(1);
+    auto* import = rain->add_subcommand(
+        "import", "DWD-5-Minuten-Regenreihe (CSV) in eine Regendatei im M-Format umwandeln");
+    auto& conversion = rainImport.conversion;
+    import->add_option("--nonzero", conversion.nonzeroCsvPath, "CSV der Intervalle mit Regen")
         ->required();
-    convert->add_option("--missing", rain.missingCsvPath, "CSV der Fehlperioden")->required();
-    convert->add_option("--out", rain.outputPath, "zu schreibende Regendatei (*.REG)")->required();
-    convert->add_option("--station-number", rain.stationNumber, "Stationsnummer")
+    import->add_option("--missing", conversion.missingCsvPath, "CSV der Fehlperioden")->required();
+    import->add_option("--out", conversion.outputPath, "zu schreibende Regendatei (*.REG)")
+        ->required();
+    import->add_option("--station-number", conversion.stationNumber, "Stationsnummer")
         ->capture_default_str();
-    convert->add_option("--station-name", rain.stationName, "Stationsname")->capture_default_str();
-    convert->callback([&] { exitCode = ConvertRain(rain); });
+    import->add_option("--station-name", conversion.stationName, "Stationsname")
+        ->capture_default_str();
+    import->add_flag("--overwrite", rainImport.overwrite, "vorhandene Regendatei ersetzen");
+    import->callback([&] { exitCode = RunRainImport(rainImport, std::cout, std::cerr);
+});
 
-    CLI11_PARSE(app, argc, argv);
-    return exitCode;
+CLI11_PARSE(app, argc, argv);
+return exitCode;
 }
