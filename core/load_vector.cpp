@@ -296,15 +296,20 @@ inline void TFrachten::MixDeferringPH(double w, const TFrachten& v) {
 }
 
 // The step's most frequent operations. Built for AVX2 as well, picked where the processor has
-// it; the sums are the same either way.
-[[gnu::target_clones("avx2", "default")]] void
-TFrachten::AccumulateDeferringPH(TFrachten& t) const {
+// it; the sums are the same either way. Clang 14 (the fuzz build) leaves the plain name of a
+// cloned member undefined, so it builds the one default version.
+#if defined(__clang__)
+#define QUELMO_STEP_CLONES
+#else
+#define QUELMO_STEP_CLONES [[gnu::target_clones("avx2", "default")]]
+#endif
+
+QUELMO_STEP_CLONES void TFrachten::AccumulateDeferringPH(TFrachten& t) const {
     // A weight of 1 adds every slot as it is.
     t.MixDeferringPH(1.0, *this);
 }
 
-[[gnu::target_clones("avx2", "default")]] void
-TFrachten::AddWeightedAllDeferringPH(double w, const TFrachten& v) {
+QUELMO_STEP_CLONES void TFrachten::AddWeightedAllDeferringPH(double w, const TFrachten& v) {
     if (w <= 0.0) {
         MarkPHUnchanged();
         AddStatistics(w, v);

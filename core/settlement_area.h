@@ -59,9 +59,9 @@ public:
     double HNA = 800.0;   // annual precipitation, mm/a
     int ZEBEV = 0;        // 1: catchments derive their reduced area from their given rain flow
     bool NAM = false;     // natural-catchment model
-    double cS = 0.667;
+    double cS = 0.7;      // the table default; every new settlement area starts with it
     double cI = 0.05;
-    double cM = 2.74;
+    double cM = 2.47;
     double CrDO2 = 10.0;      // rain-water oxygen, % of saturation
     TParameter RainWater;     // rain-water concentrations (Q = 0)
     TParameter RunoffLoad;    // storm-runoff concentrations of the catchments (Q = 0)

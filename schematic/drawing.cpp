@@ -173,6 +173,10 @@ std::string TCadModel::FreeName(const std::string& name) const {
     }
 }
 
+std::string TCadModel::PasteName(const std::string& name) const {
+    return FindByName(name) ? FreeName(name) : name;
+}
+
 // ---- selection
 
 void TCadModel::Select(TCadShape* shape) {
@@ -747,8 +751,7 @@ void TCadModel::PasteFrom(const TCadModel& clipboard) {
     std::vector<std::pair<const TCadShape*, TCadShape*>> pasted;
     std::unordered_map<const TCadShape*, TCadShape*> pastedOf;
     for (const auto& c : clipboard.Shapes()) {
-        std::string name = FindByName(c->Name) ? FreeName(c->Name) : c->Name;
-        TCadShape* n = CreateShape(c->KindCode(), std::move(name), c->X1, c->Y1);
+        TCadShape* n = CreateShape(c->KindCode(), PasteName(c->Name), c->X1, c->Y1);
         if (!n)
             continue;
         n->Assign(*c);
@@ -759,7 +762,9 @@ void TCadModel::PasteFrom(const TCadModel& clipboard) {
         pasted.emplace_back(c.get(), n);
         pastedOf[c.get()] = n;
     }
-    for (auto [c, n] : pasted) {
+    for (const auto& [c, pastedShape] : pasted) {
+        // A named copy of the binding: older compilers cannot capture structured bindings.
+        TCadShape* n = pastedShape;
         const auto relink = [&](const TCadShape* target, TLinkSlot slot) {
             const auto it = pastedOf.find(target);
             if (it != pastedOf.end())

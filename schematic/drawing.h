@@ -155,7 +155,9 @@ protected:
     virtual std::unique_ptr<TCadModel> NewClipboard() const;
     void ShowMessage(const std::string& text);
     // name + "." + n for the smallest n >= 1 that no shape carries.
-    std::string FreeName(const std::string& name) const;
+    virtual std::string FreeName(const std::string& name) const;
+    // The name a pasted copy of a shape named name gets: the name itself while it is free.
+    virtual std::string PasteName(const std::string& name) const;
 
 private:
     enum class LinkKind { Follower, KUE, BUE };

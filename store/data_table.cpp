@@ -80,6 +80,9 @@ DateTime TableField::AsDateTime() const {
 void TableField::SetValue(TableValue value) {
     table_->SetValue(index_, std::move(value));
 }
+void TableField::SetValueUnchecked(TableValue value) {
+    table_->SetValueUnchecked(index_, std::move(value));
+}
 
 // --- Construction and fields
 
@@ -625,6 +628,14 @@ void TDataTable::Delete() {
 }
 
 void TDataTable::AppendRecord(std::span<const TableValue> values) {
+    AppendValues(values, true);
+}
+
+void TDataTable::AppendRecordUnchecked(std::span<const TableValue> values) {
+    AppendValues(values, false);
+}
+
+void TDataTable::AppendValues(std::span<const TableValue> values, bool checkRange) {
     if (values.size() > size_t(FieldCount()))
         Fail(std::to_string(values.size()) + " Werte für " + std::to_string(FieldCount()) +
              " Felder.");
@@ -635,7 +646,8 @@ void TDataTable::AppendRecord(std::span<const TableValue> values) {
                 continue;
             const FieldDef& field = schema_->Field(int(i));
             TableValue stored = CoerceToField(field, values[i]);
-            CheckRange(field, stored);
+            if (checkRange)
+                CheckRange(field, stored);
             editRecord_->values[i] = std::move(stored);
         }
     } catch (...) {
@@ -653,6 +665,14 @@ const TableValue& TDataTable::Value(int field) const {
 }
 
 void TDataTable::SetValue(int field, TableValue value) {
+    AssignValue(field, std::move(value), true);
+}
+
+void TDataTable::SetValueUnchecked(int field, TableValue value) {
+    AssignValue(field, std::move(value), false);
+}
+
+void TDataTable::AssignValue(int field, TableValue value, bool checkRange) {
     CheckActive();
     Sync();
     CheckEditing();
@@ -660,7 +680,8 @@ void TDataTable::SetValue(int field, TableValue value) {
         Fail("kein Feld an Position " + std::to_string(field) + ".");
     const FieldDef& def = schema_->Field(field);
     TableValue stored = CoerceToField(def, std::move(value));
-    CheckRange(def, stored);
+    if (checkRange)
+        CheckRange(def, stored);
     editRecord_->values[size_t(field)] = std::move(stored);
     Notify(TableEvent::FieldChanged, field);
     for (TDataTable* d : dependents_) {

@@ -54,6 +54,9 @@ public:
     // Need the table in edit or insert state; throw std::runtime_error (naming the field) for a
     // value the field cannot take, leaving the stored value unchanged.
     void SetValue(TableValue value);
+    // Converted and size-checked like SetValue, but without the range check: ranges guard what
+    // users type, not what the program writes back from its elements.
+    void SetValueUnchecked(TableValue value);
     void SetAsString(std::string_view text) { SetValue(TableValue(text)); }
     void SetAsFloat(double value) { SetValue(TableValue(value)); }
     void SetAsInteger(int32_t value) { SetValue(TableValue(value)); }
@@ -139,10 +142,13 @@ public:
     void AppendRecord(std::initializer_list<TableValue> values) {
         AppendRecord(std::span<const TableValue>(values.begin(), values.size()));
     }
+    // The same without the range check, for values the program writes.
+    void AppendRecordUnchecked(std::span<const TableValue> values);
 
     // --- Values of the current record by field index (the fast path)
     const TableValue& Value(int field) const;
     void SetValue(int field, TableValue value);
+    void SetValueUnchecked(int field, TableValue value);
 
     // --- Search
     // Moves to the first visible record whose field equals value; false leaves the cursor.
@@ -215,6 +221,8 @@ private:
     void ResolveNames();
     void RelinkDependents();
     [[noreturn]] void Fail(const std::string& what) const;
+    void AppendValues(std::span<const TableValue> values, bool checkRange);
+    void AssignValue(int field, TableValue value, bool checkRange);
 
     std::string name_;
     std::shared_ptr<TableSchema> schema_;

@@ -295,6 +295,7 @@ void TEST::Set(const TESTValues& v) {
 
     const int level = EutrophLevel(Eutroph);
     const double c = std::max(1e-6, MNq * AEo);
+    entered_ = {v.BSB, v.NH4, v.AFS, v.PH, v.ALK, v.CSB};
     const double ph = v.PH + EutrophPHRaise(level);
     const double deficit = EutrophDeficitShare(level) * SettlementOf(*this).O2Sat0;
     Background.Set(c, c * v.BSB, c * v.NH4, c * v.AFS, c * ph, c * v.ALK, c * v.CSB,
@@ -304,12 +305,12 @@ void TEST::Set(const TESTValues& v) {
 
 TESTValues TEST::Values() const {
     TESTValues v;
-    v.BSB = Background.ConcBSB5();
-    v.NH4 = Background.ConcNH4N();
-    v.AFS = Background.ConcAFS();
-    v.PH = Background.PH() - EutrophPHRaise(EutrophLevel(Eutroph));
-    v.ALK = Background.ConcAlk();
-    v.CSB = Background.ConcCSB();
+    v.BSB = entered_.BSB;
+    v.NH4 = entered_.NH4;
+    v.AFS = entered_.AFS;
+    v.PH = entered_.PH;
+    v.ALK = entered_.ALK;
+    v.CSB = entered_.CSB;
     v.SOLO = Profile.ZUp;
     v.SOLU = Profile.ZDown;
     v.LEN = Profile.Length;
@@ -892,6 +893,7 @@ void TEST::AssignFrom(const TElement& src) {
     Profile.Aux1 = s.Profile.Aux1;
     Profile.Aux2 = s.Profile.Aux2;
     Background = s.Background;
+    entered_ = s.entered_;
     const TRecolonisation& r = s.Recolonisation;
     Recolonisation.StrukturO = r.StrukturO;
     Recolonisation.StrukturU = r.StrukturU;

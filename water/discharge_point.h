@@ -190,6 +190,13 @@ private:
 
     double hq1Rest_ = 0.0;           // cached by Summarize for the steps
     bool naturalCatchments_ = false; // the settlement area's natural-catchment model, per run
+    // The background as entered, the pH without the raise: the load vector at MNQ gives the
+    // concentrations back only to rounding, and files and tables must get back exactly what
+    // they stored, or every save would move them.
+    struct EnteredBackground {
+        double BSB, NH4, AFS, PH, ALK, CSB;
+    };
+    EnteredBackground entered_{};
 };
 
 } // namespace quelmo

@@ -71,7 +71,7 @@ struct TVMUParameters {
 struct TVRIParameters {
     std::string Regen = kDefaultInfiltrationRainSet;
     double FZ = 1.2;
-    double KF = 0.0;   // m/s
+    double KF = 8e-5;  // m/s; a default of 0 would lie outside the field's range
     double LR = 0.0;   // length, m
     double BR = 0.0;   // width, m
     double HR = 0.0;   // height, m
@@ -86,13 +86,13 @@ struct TVRIParameters {
 struct TVSCParameters {
     std::string Regen = kDefaultInfiltrationRainSet; // the table gives none
     double FZ = 1.2;
-    double KF = 0.0;  // kf of the soil, m/s
-    double KFF = 0.0; // kf of the filter layer, m/s
-    double HR = 0.0;  // water column above the filter, m
-    double DI = 1.0;  // inner shaft diameter, m (the table gives none)
-    double DA = 0.0;  // outer shaft diameter, m
-    double HF = 0.0;  // filter thickness, m
-    double HS = 0.0;  // sand or fine-gravel layer, m
+    double KF = 5e-5;    // kf of the soil, m/s; 0 would lie outside the field's range
+    double KFF = 3.5e-4; // kf of the filter layer, m/s; likewise
+    double HR = 0.0;     // water column above the filter, m
+    double DI = 1.0;     // inner shaft diameter, m (the table gives none)
+    double DA = 0.0;     // outer shaft diameter, m
+    double HF = 0.0;     // filter thickness, m
+    double HS = 0.0;     // sand or fine-gravel layer, m
     bool operator==(const TVSCParameters&) const = default;
 };
 

@@ -422,12 +422,12 @@ TEST(InfiltrationDefaults, NewFacilitiesCarryTheTableDefaults) {
     EXPECT_EQ(vmu.Parameters.Reihe, "Reinhold (n=0,1)");
     const TVRI vri;
     EXPECT_EQ(vri.Parameters, TVRIParameters{});
-    EXPECT_EQ(vri.Parameters.KF, 0.0);
+    EXPECT_EQ(vri.Parameters.KF, 8e-5);
     EXPECT_EQ(vri.Parameters.LR, 0.0);
     EXPECT_EQ(vri.Parameters.SR, 0.35);
     const TVSC vsc;
-    EXPECT_EQ(vsc.Parameters.KF, 0.0);
-    EXPECT_EQ(vsc.Parameters.KFF, 0.0);
+    EXPECT_EQ(vsc.Parameters.KF, 5e-5);
+    EXPECT_EQ(vsc.Parameters.KFF, 3.5e-4);
     EXPECT_EQ(vsc.Parameters.HR, 0.0);
     EXPECT_EQ(vsc.Parameters.DA, 0.0);
     for (const TVersickerung* v :

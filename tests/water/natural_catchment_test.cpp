@@ -182,9 +182,9 @@ TEST_F(OneNaturalCatchment, ColdRainIsSnowAndWarmthMeltsItSlowly) {
     EXPECT_EQ(aeo->Units[0].Interception, interception);
     run.AirTempStep = 2.0;
     aeo->Rain(0.0, run);
-    // 2.74 mm/(d·°C) · 2 °C over 300 s
-    EXPECT_NEAR(aeo->Snow, 3.0 - 2.74 / 86400.0 * 300.0 * 2.0, 1e-12);
-    EXPECT_NEAR(aeo->Units[0].Interception, 2.74 / 86400.0 * 600.0, 1e-12);
+    // The settlement area's default melt factor, 2.47 mm/(d·°C), · 2 °C over 300 s
+    EXPECT_NEAR(aeo->Snow, 3.0 - 2.47 / 86400.0 * 300.0 * 2.0, 1e-12);
+    EXPECT_NEAR(aeo->Units[0].Interception, 2.47 / 86400.0 * 600.0, 1e-12);
 }
 
 TEST_F(OneNaturalCatchment, OutflowCarriesTheBackgroundConcentrationsOfItsRiver) {
