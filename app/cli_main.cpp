@@ -2,6 +2,7 @@
 #include "app/example_data.h"
 #include "app/example_project.h"
 #include "app/progress_bar.h"
+#include "app/project_commands.h"
 #include "app/rain_import_command.h"
 #include "core/date_format.h"
 #include "core/rain_series_converter.h"

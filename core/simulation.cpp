@@ -80,9 +80,8 @@ TSimulation::TSimulation(TCadShape* root, RunOutput& output, RunObserver* observ
 
 TSimulation::~TSimulation() = default;
 
-TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, DateTime endDate,
-                                      DateTime endTime, TElement* animation) {
-    animation_ = animation;
+TSimulation::Outcome TSimulation::PrepareAndCheck(DateTime startDate, DateTime startTime,
+                                                  DateTime endDate, DateTime endTime) {
     if (!SewagePatterns)
         SewagePatterns = &builtInSewage_;
     if (!InfiltrationPatterns)
@@ -92,6 +91,27 @@ TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, Da
     if (!CheckNetwork() || !OpenRainSeries()) {
         for (TREG* g : Gauges)
             g->File.Close();
+        return Outcome::ChecksFailed;
+    }
+    return Outcome::Finished;
+}
+
+TSimulation::Outcome TSimulation::Check(DateTime startDate, DateTime startTime, DateTime endDate,
+                                        DateTime endTime) {
+    const Outcome checked = PrepareAndCheck(startDate, startTime, endDate, endTime);
+    if (checked == Outcome::Finished)
+        for (TREG* g : Gauges)
+            g->File.Close();
+    return checked;
+}
+
+TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, DateTime endDate,
+                                      DateTime endTime, TElement* animation) {
+    animation_ = animation;
+    if (const Outcome checked = PrepareAndCheck(startDate, startTime, endDate, endTime);
+        checked != Outcome::Finished) {
+        if (checked == Outcome::InvalidPeriod)
+            return checked;
         WriteAbortRows();
         if (observer_)
             observer_->Notify(

@@ -39,6 +39,8 @@ public:
     // animation, if given, has its step values logged.
     Outcome Run(DateTime startDate, DateTime startTime, DateTime endDate, DateTime endTime,
                 TElement* animation = nullptr);
+    // The pre-run checks alone, writing their message rows: Finished when a run could start.
+    Outcome Check(DateTime startDate, DateTime startTime, DateTime endDate, DateTime endTime);
 
     int Days = 0;
     int64_t StartTicks = 0;
@@ -62,6 +64,8 @@ private:
         double storage = 0.0;     // m³ of rain water in cascades, tanks and delay lines
     };
 
+    Outcome PrepareAndCheck(DateTime startDate, DateTime startTime, DateTime endDate,
+                            DateTime endTime);
     bool Prepare(DateTime startDate, DateTime startTime, DateTime endDate, DateTime endTime);
     bool CheckNetwork();
     bool OpenRainSeries();
