@@ -15,8 +15,9 @@ constexpr double kGaugeRow = 760;
 constexpr double kCatchmentRowHigh = 620;
 constexpr double kCatchmentRowLow = 540;
 constexpr double kFirstStructureRow = 400;
-constexpr double kSecondStructureRow = 280;
-constexpr double kPlantRow = 170;
+constexpr double kCollectorRow = 310;
+constexpr double kCentralTankRow = 250;
+constexpr double kPlantRow = 130;
 constexpr double kRiverRow = 60;
 
 constexpr int kDown = 6;
@@ -117,7 +118,8 @@ void BuildExampleNetwork(NetworkBuilder& net, const std::string& rainFile) {
     TCadShape* villageEstate = net.Add("KEM", "Kleinwalde Siedlung", 300, kCatchmentRowHigh);
     TCadShape* churchHill = net.Add("KES", "Am Kirchberg", 450, kCatchmentRowLow);
     TCadShape* villageTank = net.Add("RUB", "RÜB Kleinwalde", 290, kFirstStructureRow);
-    TCadShape* collector = net.Add("CON", "Sammler Talstraße", 309, kSecondStructureRow + 29);
+    TCadShape* collector =
+        net.Add("CON", "Sammler Talstraße", 309, kCollectorRow); // under the tank
 
     // Town district on the right: a combined sewer overflow ahead of the central tank, separate
     // sewers in the new estate and in the business park.
@@ -128,9 +130,9 @@ void BuildExampleNetwork(NetworkBuilder& net, const std::string& rainFile) {
     TCadShape* sunnyStorm = net.Add("KER", "Sonnenhang RW", 1200, kCatchmentRowHigh);
     TCadShape* businessPark = net.Add("KER", "Gewerbegebiet Nord", 1350, kCatchmentRowLow);
     TCadShape* overflow = net.Add("RU", "RÜ Schillerstraße", 675, kFirstStructureRow);
-    TCadShape* townTank = net.Add("RUB", "RÜB Mühlberg", 740, kSecondStructureRow - 30);
+    TCadShape* townTank = net.Add("RUB", "RÜB Mühlberg", 740, kCentralTankRow);
     TCadShape* clarifier = net.Add("RKB", "RKB Gewerbegebiet Nord", 1340, kFirstStructureRow);
-    TCadShape* plant = net.Add("KLG", "Kläranlage Weidenbach", 1000, kPlantRow);
+    TCadShape* plant = net.Add("KLG", "Kläranlage Weidenbach", 760, kPlantRow);
     TCadShape* upperOutfall = net.Add("EST", "Weidenbach oberhalb", 200, kRiverRow);
     TCadShape* lowerOutfall = net.Add("EST", "Weidenbach unterhalb", 1150, kRiverRow);
 
@@ -140,6 +142,8 @@ void BuildExampleNetwork(NetworkBuilder& net, const std::string& rainFile) {
         s->SetDirection(kDown);
     for (TCadShape* s : {upperOutfall, lowerOutfall})
         s->SetDirection(kRight);
+    // Its overflows leave on the left, towards the upper outfall and clear of the collector.
+    villageTank->HGespiegelt = true;
 
     for (TCadShape* c : {brook, villageCentre, villageEstate, churchHill, oldTown, lindenhof,
                          station, sunnySewage, sunnyStorm, businessPark})
@@ -218,19 +222,21 @@ void BuildExampleNetwork(NetworkBuilder& net, const std::string& rainFile) {
     // Structures: throttle flow l/s, volume m³, flow through the tank to the clarifier
     // overflow l/s. The village tank is an interception tank (no clarifier overflow).
     SetStructure(net.ElementOf<TBauwerk>(villageTank), 9.0, 150, 0.0);
-    auto& ru = net.ElementOf<TBauwerk>(overflow);
-    SetStructure(ru, 330.0, 0, 999999.0);
-    // The management script of the central tank will be set here.
-    SetStructure(net.ElementOf<TBauwerk>(townTank), 60.0, 760, 450.0);
+    SetStructure(net.ElementOf<TBauwerk>(overflow), 330.0, 0, 999999.0);
+    auto& centralTank = net.ElementOf<TBauwerk>(townTank);
+    SetStructure(centralTank, 60.0, 760, 450.0);
+    // centralTank.Script: the management script of this tank belongs here once scripts run.
     auto& rkb = net.ElementOf<TBauwerk>(clarifier);
     SetStructure(rkb, 6.0, 350, 170.0);
     rkb.Ased = 240.0;
 
     net.ElementOf<TCON>(collector).SetFlowTime(20.0);
+    // Effluent: oxygen 70 % of saturation, alkalinity 2.5 mmol/l, pH 7.3, NH4-N 1.5 mg/l, BSB5
+    // 8 mg/l.
     net.ElementOf<TKLG>(plant).Set(70.0, 2.5, 7.3, 1.5, 8.0);
 
     net.ElementOf<TEST>(upperOutfall).Set(River(24.0, 9500.0, 206.0, 2.5, 1.4, 6.0, 0.12, 0.18));
-    net.ElementOf<TEST>(lowerOutfall).Set(River(42.0, 12800.0, 203.0, 4.0, 1.8, 9.0, 0.15, 0.2));
+    net.ElementOf<TEST>(lowerOutfall).Set(River(42.0, 12800.0, 203.0, 4.0, 1.8, 9.0, 0.14, 0.2));
 }
 
 } // namespace quelmo
