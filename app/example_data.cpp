@@ -1,5 +1,7 @@
 #include "app/example_data.h"
 
+#include "app/example_project.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -14,7 +16,11 @@ std::string ExampleFolder() {
 }
 
 std::string ExampleRainFile() {
-    return ExampleFolder() + "/goerlitz_5min.REG";
+    return ExampleFolder() + "/" + kExampleRainName;
+}
+
+std::string ExampleProjectFile() {
+    return ExampleFolder() + "/" + kExampleProjectName;
 }
 
 } // namespace quelmo

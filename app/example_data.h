@@ -11,5 +11,7 @@ std::string ExampleFolder();
 
 // The example's rain series in the M layout, inside ExampleFolder().
 std::string ExampleRainFile();
+// The example project, inside ExampleFolder().
+std::string ExampleProjectFile();
 
 } // namespace quelmo

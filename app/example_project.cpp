@@ -2,6 +2,9 @@
 
 #include "core/uKlassen.h"
 #include "schematic/network_builder.h"
+#include "store/project_file.h"
+#include "store/project_model.h"
+#include "store/project_tables.h"
 
 #include <initializer_list>
 #include <utility>
@@ -102,7 +105,7 @@ void SetStructure(TBauwerk& s, double throttleLs, int volumeM3, double clarifier
 
 void BuildExampleNetwork(NetworkBuilder& net, const std::string& rainFile) {
     auto& settlement = net.ElementOf<TNET>(net.Root());
-    settlement.ProjectName = "Weidenbach: Stadtteil Mühlberg und Ortsteil Kleinwalde";
+    settlement.ProjectName = "Beispielstadt am Weidenbach";
     settlement.HNA = 650.0;
     settlement.Elevation = 210.0;
     settlement.NAM = true; // the natural catchment runs its water balance
@@ -237,6 +240,15 @@ void BuildExampleNetwork(NetworkBuilder& net, const std::string& rainFile) {
 
     net.ElementOf<TEST>(upperOutfall).Set(River(24.0, 9500.0, 206.0, 2.5, 1.4, 6.0, 0.12, 0.18));
     net.ElementOf<TEST>(lowerOutfall).Set(River(42.0, 12800.0, 203.0, 4.0, 1.8, 9.0, 0.14, 0.2));
+}
+
+bool SaveExampleProject(const std::string& base, std::string& error) {
+    TDataModule1 tables;
+    TM3Model model(tables);
+    NetworkBuilder net(model);
+    BuildExampleNetwork(net, kExampleRainName);
+    model.Name = base;
+    return SaveProjectFile(model, error);
 }
 
 } // namespace quelmo

@@ -14,4 +14,12 @@ class NetworkBuilder;
 // to the river at the bottom.
 void BuildExampleNetwork(NetworkBuilder& net, const std::string& rainFile);
 
+// The example network as the project file base + ".Q21", its rain file named relative to the
+// project's folder, so the project and its series travel together.
+bool SaveExampleProject(const std::string& base, std::string& error);
+
+// The project's name in the examples folder and the name of its rain series there.
+inline constexpr char kExampleProjectName[] = "Beispielstadt.Q21";
+inline constexpr char kExampleRainName[] = "goerlitz_5min.REG";
+
 } // namespace quelmo

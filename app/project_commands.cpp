@@ -53,7 +53,8 @@ public:
             err << "Projektdatei nicht gefunden: " << path.string() << "\n";
             return false;
         }
-        fs::path base = path;
+        fs::path base = fs::absolute(path, ec);
+        folder_ = base.parent_path().string();
         base.replace_extension();
         std::string error;
         model_ = OpenProjectFile(tables_, base.string(), error);
@@ -80,11 +81,13 @@ public:
     void Attach(TSimulation& run) const {
         run.SewagePatterns = &model_->SewagePatterns;
         run.InfiltrationPatterns = &model_->InfiltrationPatterns;
+        run.ProjectFolder = folder_;
     }
 
 private:
     TDataModule1 tables_;
     std::unique_ptr<TM3Model> model_;
+    std::string folder_;
 };
 
 bool ParsePeriod(const PeriodOptions& period, DateTime& from, DateTime& to, std::ostream& err) {

@@ -261,9 +261,11 @@ bool TSimulation::CheckNetwork() {
     };
     if (Gauges.empty())
         fail("Das System enthält keinen Regenschreiber", "Abbruch");
-    for (TREG* g : Gauges)
-        if (g->FileName.empty() || !std::filesystem::is_regular_file(g->FileName))
-            fail(g->Name(), "Regendatei nicht gefunden");
+    for (TREG* g : Gauges) {
+        const std::string path = g->ResolvedFileName(ProjectFolder);
+        if (path.empty() || !std::filesystem::is_regular_file(path))
+            fail(g->Name(), "Regendatei nicht gefunden: " + path);
+    }
     if (Elements.size() < 2)
         fail("Das System enthält keine Komponenten", "Abbruch");
     if (order_.CycleShape)
@@ -313,8 +315,8 @@ bool TSimulation::OpenRainSeries() {
     for (TREG* g : Gauges) {
         std::vector<std::string> warnings;
         std::string error;
-        if (!g->File.OpenForRun(g->FileName, BalanceStart, BalanceEnd, FirstInterval, warnings,
-                                error)) {
+        if (!g->File.OpenForRun(g->ResolvedFileName(ProjectFolder), BalanceStart, BalanceEnd,
+                                FirstInterval, warnings, error)) {
             out_.Message("Fehler!", g->Name(), "Regendatei fehlerhaft");
             if (observer_)
                 observer_->Notify(error);

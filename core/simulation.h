@@ -42,6 +42,9 @@ public:
     // The pre-run checks alone, writing their message rows: Finished when a run could start.
     Outcome Check(DateTime startDate, DateTime startTime, DateTime endDate, DateTime endTime);
 
+    // The folder of the project file, against which rain-file names that are not absolute count;
+    // empty: the working directory.
+    std::string ProjectFolder;
     int Days = 0;
     int64_t StartTicks = 0;
     DateTime LastRainLine = 0.0;
