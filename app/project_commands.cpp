@@ -274,6 +274,11 @@ int RunProject(const RunOptions& options, std::ostream& out, std::ostream& err) 
     project.Attach(run);
     const auto outcome = run.Run(DayOf(from), TimeOf(from), DayOf(to), TimeOf(to));
     progress.Finish();
+    if (outcome == TSimulation::Outcome::ChecksFailed) {
+        err << "Der Systemaufbau ist fehlerhaft (siehe die Zeilen \"Fehler!\"); der "
+               "Simulationslauf wird abgebrochen\n";
+        return 1;
+    }
     if (outcome != TSimulation::Outcome::Finished) {
         err << "Die Simulation wurde nicht abgeschlossen\n";
         return 1;
