@@ -5,6 +5,10 @@
 // which has no gaps); 30 years are 1991-2020 as measured, whose winter gaps of 1991 and 1992 are
 // simply dry. Years are not repeated or rewritten, so wet and dry steps occur as they fell.
 //
+// A further case runs the 103-element network with a ten-line management script on each of its
+// 20 overflow and clarifier tanks; the summary gives what the script adds per scripted structure
+// and step against the plain case of the same size and period.
+//
 // Every run is made in a child process of its own. Per case it reports the run's wall seconds,
 // element-steps per second (stepping components, gauge and settlement area included, times the
 // run's steps, over the wall seconds), the steps, the peak resident memory of the run's process,
@@ -30,6 +34,8 @@
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
+#include <time.h>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -61,6 +67,12 @@ double StatusKiB(const char* key) {
         if (line.compare(0, prefix.size(), prefix) == 0)
             return std::stod(line.substr(prefix.size()));
     return -1.0;
+}
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // Heap bytes in use, KiB.
@@ -106,7 +118,9 @@ const std::string& RainFile() {
 struct CaseResult {
     int elements = 0;
     int years = 0;
+    int scripted = 0; // structures running the tank script
     double seconds = 0.0;
+    double cpuSeconds = 0.0; // processor time of the run, less disturbed on a shared machine
     double elementStepsPerSecond = 0.0;
     long long steps = 0;
     double peakKiB = 0.0;
@@ -128,7 +142,7 @@ double ResultRowsKiB(const TSimulation& sim) {
 }
 
 // Builds the network and runs it once; fills everything but the case's key.
-bool RunCase(int size, int years, CaseResult& r) {
+bool RunCase(int size, int years, bool scripts, CaseResult& r) {
     const int lastYear = years <= 29 ? 2019 : 2020;
     const int firstYear = lastYear - years + 1;
     const int districts = std::max(1, (size + 5) / 10);
@@ -136,13 +150,16 @@ bool RunCase(int size, int years, CaseResult& r) {
     TCadModel model;
     NetworkBuilder net{model};
     bench::BuildScalableNetwork(net, districts, RainFile());
+    r.scripted = scripts ? bench::AddTankScripts(model) : 0;
     NoOutput output;
     LoopStartProbe probe;
     TSimulation sim(net.Root(), output, &probe);
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuSeconds();
     const TSimulation::Outcome outcome =
         sim.Run(ComposeDateTime(firstYear, 1, 1), 0.0, ComposeDateTime(lastYear + 1, 1, 1), 0.0);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.cpuSeconds = ProcessCpuSeconds() - cpuStart;
     r.elements = int(sim.Elements.size() + sim.Gauges.size());
     r.steps = sim.Steps;
     r.elementStepsPerSecond = double(r.elements) * double(sim.Steps) / r.seconds;
@@ -154,7 +171,7 @@ bool RunCase(int size, int years, CaseResult& r) {
 
 // Runs the case in a child process, so that its peak memory is its own and not that of the
 // cases before it.
-bool RunCaseApart(int size, int years, CaseResult& r) {
+bool RunCaseApart(int size, int years, bool scripts, CaseResult& r) {
     int channel[2];
     if (::pipe(channel) != 0)
         return false;
@@ -164,7 +181,7 @@ bool RunCaseApart(int size, int years, CaseResult& r) {
     if (child == 0) {
         ::close(channel[0]);
         CaseResult own;
-        const bool ok = RunCase(size, years, own);
+        const bool ok = RunCase(size, years, scripts, own);
         const bool sent = ::write(channel[1], &own, sizeof own) == ssize_t(sizeof own);
         ::_exit(ok && sent ? 0 : 1);
     }
@@ -176,13 +193,13 @@ bool RunCaseApart(int size, int years, CaseResult& r) {
     return received && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_Simulation(benchmark::State& state) {
+void RunSimulation(benchmark::State& state, bool scripts) {
     const int size = int(state.range(0));
     const int years = int(state.range(1));
     RainFile();
     for (auto _ : state) {
         CaseResult r;
-        if (!RunCaseApart(size, years, r)) {
+        if (!RunCaseApart(size, years, scripts, r)) {
             state.SkipWithError("the run did not finish");
             break;
         }
@@ -191,15 +208,33 @@ void BM_Simulation(benchmark::State& state) {
         Results().push_back(r);
         state.counters["elements"] = r.elements;
         state.counters["steps"] = double(r.steps);
+        state.counters["cpu_s"] = r.cpuSeconds;
         state.counters["el_steps/s"] = r.elementStepsPerSecond;
         state.counters["peak_MiB"] = r.peakKiB / 1024.0;
         state.counters["growth_KiB"] = r.growthKiB;
         state.counters["rows_KiB"] = r.rowsKiB;
+        if (scripts)
+            state.counters["scripted"] = r.scripted;
     }
+}
+
+void BM_Simulation(benchmark::State& state) {
+    RunSimulation(state, false);
 }
 BENCHMARK(BM_Simulation)
     ->ArgNames({"elements", "years"})
     ->ArgsProduct({{20, 100, 400}, {10, 30}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// The same network with the ten-line tank script on every overflow and clarifier tank.
+void BM_ScriptedTanks(benchmark::State& state) {
+    RunSimulation(state, true);
+}
+BENCHMARK(BM_ScriptedTanks)
+    ->ArgNames({"elements", "years"})
+    ->Args({100, 10})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
@@ -213,19 +248,21 @@ double Median(std::vector<double> v) {
 // Medians over repetitions, and the memory verdict: the growth while the loop ran, less what the
 // result rows hold, must stay within a margin for every period.
 void PrintSummary() {
-    std::map<std::pair<int, int>, std::vector<CaseResult>> cases;
+    std::map<std::tuple<int, int, int>, std::vector<CaseResult>> cases;
     for (const CaseResult& r : Results())
-        cases[{r.elements, r.years}].push_back(r);
+        cases[{r.elements, r.years, r.scripted}].push_back(r);
     if (cases.empty())
         return;
-    std::printf("\n%8s %5s %5s %10s %14s %10s %9s %11s %9s %5s\n", "elements", "years", "runs",
-                "wall_s", "el_steps/s", "steps", "peak_MiB", "growth_KiB", "rows_KiB", "flat");
+    std::printf("\n%8s %5s %8s %5s %10s %8s %14s %10s %9s %11s %9s %5s\n", "elements", "years",
+                "scripted", "runs", "wall_s", "cpu_s", "el_steps/s", "steps", "peak_MiB",
+                "growth_KiB", "rows_KiB", "flat");
     bool allFlat = true;
     for (const auto& [key, runs] : cases) {
-        std::vector<double> seconds, rates, growth;
+        std::vector<double> seconds, cpu, rates, growth;
         double peak = 0.0, rows = 0.0;
         for (const CaseResult& r : runs) {
             seconds.push_back(r.seconds);
+            cpu.push_back(r.cpuSeconds);
             rates.push_back(r.elementStepsPerSecond);
             growth.push_back(r.growthKiB);
             peak = std::max(peak, r.peakKiB);
@@ -234,9 +271,32 @@ void PrintSummary() {
         const double g = Median(growth);
         const bool flat = g - rows <= kFlatMarginKiB;
         allFlat = allFlat && flat;
-        std::printf("%8d %5d %5zu %10.2f %14.4g %10lld %9.1f %11.0f %9.0f %5s\n", key.first,
-                    key.second, runs.size(), Median(seconds), Median(rates), runs.front().steps,
-                    peak / 1024.0, g, rows, flat ? "yes" : "NO");
+        const auto [elements, years, scripted] = key;
+        std::printf("%8d %5d %8d %5zu %10.2f %8.2f %14.4g %10lld %9.1f %11.0f %9.0f %5s\n",
+                    elements, years, scripted, runs.size(), Median(seconds), Median(cpu),
+                    Median(rates), runs.front().steps, peak / 1024.0, g, rows, flat ? "yes" : "NO");
+    }
+    // What a tank script adds per scripted structure and step, against the plain case.
+    for (const auto& [key, runs] : cases) {
+        const auto [elements, years, scripted] = key;
+        const auto plain = cases.find({elements, years, 0});
+        if (scripted == 0 || plain == cases.end())
+            continue;
+        auto median = [](const std::vector<CaseResult>& rs, double CaseResult::*field) {
+            std::vector<double> v;
+            for (const CaseResult& r : rs)
+                v.push_back(r.*field);
+            return Median(v);
+        };
+        const double structureSteps = double(scripted) * double(runs.front().steps);
+        const double wall =
+            median(runs, &CaseResult::seconds) - median(plain->second, &CaseResult::seconds);
+        const double cpu =
+            median(runs, &CaseResult::cpuSeconds) - median(plain->second, &CaseResult::cpuSeconds);
+        std::printf("tank script, %d elements, %d years, %d scripted structures: %.0f ns (wall), "
+                    "%.0f ns (processor) per scripted structure-step\n",
+                    elements, years, scripted, wall / structureSteps * 1e9,
+                    cpu / structureSteps * 1e9);
     }
     std::printf("memory flat in the period (growth beyond the result rows <= %.0f KiB): %s\n",
                 kFlatMarginKiB, allFlat ? "yes" : "NO");

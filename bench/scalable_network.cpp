@@ -118,4 +118,33 @@ void BuildScalableNetwork(NetworkBuilder& net, int districts, const std::string&
     plant->SetParent(root);
 }
 
+const std::vector<std::string>& TankScript() {
+    static const std::vector<std::string> script = {
+        "begin",
+        "  { Drossel anheben, solange das Becken sich fuellt }",
+        "  fuellung := INHALT(SELF) / VOLUMEN(SELF);",
+        "  if fuellung > 0.5 then",
+        "    QD := DROSSEL(SELF) * 1.5",
+        "  else if ZUFLUSS(SELF) > 2 * DROSSEL(SELF) then",
+        "    QD := DROSSEL(SELF) * 1.2",
+        "  else",
+        "    QD := DROSSEL(SELF);",
+        "  _zufluss := _zufluss + ZUFLUSS(SELF) * DT * 0.06",
+        "end"};
+    return script;
+}
+
+int AddTankScripts(TCadModel& model) {
+    int count = 0;
+    for (const auto& shape : model.Shapes()) {
+        if (shape->KindCode() != "RUB" && shape->KindCode() != "RKB")
+            continue;
+        TElement* e = shape->Element();
+        e->Script = TankScript();
+        e->ScriptActive = true;
+        ++count;
+    }
+    return count;
+}
+
 } // namespace quelmo::bench

@@ -3,6 +3,7 @@
 #include "schematic/network_builder.h"
 
 #include <string>
+#include <vector>
 
 namespace quelmo::bench {
 
@@ -19,5 +20,12 @@ namespace quelmo::bench {
 // is the same network. Flow times of 10 to 25 minutes and slope groups 1 to 4 give derived
 // cascade constants of 2.75 to 7.25 minutes: the run's step is 2.5 minutes.
 void BuildScalableNetwork(NetworkBuilder& net, int districts, const std::string& rainFile);
+
+// A management script of ten lines as a tank might carry one: it raises the throttle while the
+// tank fills or the inflow is high, and sums the inflow of all tanks in a global variable.
+const std::vector<std::string>& TankScript();
+// Gives every overflow tank and clarifier tank of the drawing TankScript(), active; returns how
+// many structures run it.
+int AddTankScripts(TCadModel& model);
 
 } // namespace quelmo::bench

@@ -265,9 +265,9 @@ void TNET::ResetForRun() {
     ClearScriptVariables();
 }
 
-// The script variables join the settlement area with the script interpreter; until then there
-// is nothing to clear.
-void TNET::ClearScriptVariables() {}
+void TNET::ClearScriptVariables() {
+    Variables.Clear();
+}
 
 std::vector<std::string_view> TNET::RowColumns() {
     std::vector<std::string_view> names;

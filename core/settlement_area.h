@@ -4,6 +4,7 @@
 #include "core/element.h"
 #include "core/peak_runoff_coefficient.h"
 #include "core/rain_intensity.h"
+#include "script/script_variables.h"
 
 #include <string>
 #include <string_view>
@@ -75,6 +76,8 @@ public:
     int CSBOut = 70;   // mg/l, CSB of treated water and clarified overflow
     int AFSDry = 150;  // mg/l, AFS of dry-weather flow
     int AFSOut = 15;   // mg/l, AFS of treated water
+    // The global ("_") variables of all management scripts; cleared at run start.
+    TbbVariables Variables;
 
     // Takes the editor's values and keeps its own copy of series; without a series the first of
     // list is used (the current one stays when the list is empty).

@@ -11,6 +11,8 @@
 #include "core/structure.h"
 #include "core/water_chemistry.h"
 #include "schematic/shape.h"
+#include "script/interpreter.h"
+#include "script/script_messages.h"
 #include "water/discharge_point.h"
 #include "water/natural_catchment.h"
 
@@ -76,7 +78,15 @@ void SettleSums(TElement* e) {
 } // namespace
 
 TSimulation::TSimulation(TCadShape* root, RunOutput& output, RunObserver* observer)
-    : root_(root), out_(output), observer_(observer) {}
+    : root_(root), out_(output), ownInterpreter_(std::make_unique<TbbInterpreter>()),
+      interpreter_(ownInterpreter_.get()), observer_(observer) {
+    Scripts = interpreter_;
+}
+
+void TSimulation::UseInterpreter(TbbInterpreter& interpreter) {
+    interpreter_ = &interpreter;
+    Scripts = interpreter_;
+}
 
 TSimulation::~TSimulation() = default;
 
@@ -194,6 +204,8 @@ TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, Da
             }
             for (SubStep = 1; SubStep <= SubSteps; ++SubStep) {
                 TimeStep();
+                if (interpreter_->RunFailure().element)
+                    return StopOnScriptFailure();
                 prevMs = timeMs_;
                 AdvanceClock();
             }
@@ -254,6 +266,7 @@ bool TSimulation::Prepare(DateTime startDate, DateTime startTime, DateTime endDa
 }
 
 bool TSimulation::CheckNetwork() {
+    interpreter_->Bind(this, root_, Elements);
     bool ok = true;
     auto fail = [&](std::string_view subject, std::string_view text) {
         out_.Message("Fehler!", subject, text);
@@ -304,10 +317,53 @@ bool TSimulation::CheckNetwork() {
             out_.Message("Warnung!", e->Name(), TEST::kFloodAboveBankFull);
         if (IsStructureKind(k))
             AsStructure(e).SettledAFS = 0.0;
+        if (e->ScriptActive && !CheckScript(*e))
+            ok = false;
     }
     if (balanceEndMs_ - balanceStartMs_ < int64_t(365.25 * kMsPerDay))
         out_.Message("Warnung!", "Simulationsdauer < 1 Jahr", "Ergebnisse werden hochgerechnet");
     return ok;
+}
+
+bool TSimulation::CheckScript(TElement& e) {
+    std::vector<std::string> errors;
+    const TbbInterpreter::Preparation prepared =
+        interpreter_->PrepareScript(e.Script, e.PreparedScript, errors);
+    std::string_view failure;
+    if (prepared == TbbInterpreter::Preparation::Invalid) {
+        failure = script_text::kScriptInvalid;
+    } else if (prepared == TbbInterpreter::Preparation::Failed) {
+        failure = script_text::kScriptFailed;
+    } else {
+        const TbbInterpreter::Outcome trial = interpreter_->DoScript(e, e.PreparedScript);
+        if (trial == TbbInterpreter::Outcome::Failed)
+            failure = script_text::kScriptFailed;
+        else if (trial == TbbInterpreter::Outcome::Endless)
+            failure = script_text::kScriptEndless;
+    }
+    if (IsStructureKind(e.Kind()))
+        AsStructure(&e).QDRun = AsStructure(&e).QD;
+    if (failure.empty())
+        return true;
+    out_.Message("Fehler!", e.Name(), failure);
+    return false;
+}
+
+TSimulation::Outcome TSimulation::StopOnScriptFailure() {
+    const TbbInterpreter::Failure& f = interpreter_->RunFailure();
+    const std::string_view text = f.outcome == TbbInterpreter::Outcome::Endless
+                                      ? script_text::kScriptEndless
+                                      : script_text::kScriptFailed;
+    out_.Message("Fehler!", f.element->Name(), text);
+    if (observer_)
+        observer_->Notify(f.element->Name() + "\n" + std::string(text));
+    for (TElement* e : Elements)
+        SettleSums(e);
+    for (TREG* g : Gauges)
+        g->File.Close();
+    WriteAbortRows();
+    Recording = false;
+    return Outcome::ScriptFailed;
 }
 
 bool TSimulation::OpenRainSeries() {

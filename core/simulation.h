@@ -21,12 +21,13 @@ class TKEZ;
 class TREG;
 class RunOutput;
 class RunObserver;
+class TbbInterpreter;
 
 // One long-term simulation over a balance period: preparation, pre-run checks, the time loop
 // with events and year ends, and the closing totals and volume balance.
 class TSimulation : public RunContext {
 public:
-    enum class Outcome { Finished, InvalidPeriod, ChecksFailed, Aborted };
+    enum class Outcome { Finished, InvalidPeriod, ChecksFailed, Aborted, ScriptFailed };
 
     static constexpr int kSystemAccumulators = 16;
 
@@ -34,6 +35,10 @@ public:
     ~TSimulation();
     TSimulation(const TSimulation&) = delete;
     TSimulation& operator=(const TSimulation&) = delete;
+
+    // The management scripts run on this interpreter (the drawing's) instead of the run's own.
+    void UseInterpreter(TbbInterpreter& interpreter);
+    TbbInterpreter& Interpreter() const { return *interpreter_; }
 
     // Runs from startDate + startTime to endDate + endTime (whole days plus a time of day);
     // animation, if given, has its step values logged.
@@ -71,6 +76,9 @@ private:
                             DateTime endTime);
     bool Prepare(DateTime startDate, DateTime startTime, DateTime endDate, DateTime endTime);
     bool CheckNetwork();
+    // Prepares and trial-runs an element's active script; false when it fails.
+    bool CheckScript(TElement& e);
+    Outcome StopOnScriptFailure();
     bool OpenRainSeries();
     void ChooseTimeStep();
     void DailyClimate();
@@ -90,6 +98,8 @@ private:
 
     TCadShape* root_;
     RunOutput& out_;
+    std::unique_ptr<TbbInterpreter> ownInterpreter_;
+    TbbInterpreter* interpreter_;
     RunObserver* observer_;
     TElement* animation_ = nullptr;
     NetworkOrder order_;

@@ -724,6 +724,7 @@ TEST_F(ProjectFiles, UnreadableFilesLeaveNoModel) {
         {"two shapes of one name", "Name=\"C1\"", "Name=\"KA Süd\"", "KA Süd"},
         {"required field missing", " WS=\"", " WX=\"", "\"WS\""},
         {"value of the wrong kind", "TF=\"7.5\"", "TF=\"viel\"", "viel"},
+        {"eutrophication no whole number", "EUTROPH=\"2\"", "EUTROPH=\"x\"", "EUTROPH"},
         {"two model rows", "</ROWDATA>", "<ROW ProgVersion=\"4.0\"/></ROWDATA>", "Modellzeile"},
     };
     for (const Unreadable& c : cases) {
@@ -885,6 +886,7 @@ TEST_F(ProjectFiles, ViewAndShapeFieldsAreOptional) {
         "<ROWSHP Name=\"L\" Typ=\"LIN\" X1=\"7\"/>"
         "<ROWSHP Name=\"K\" Typ=\"KEM\" Parent=\"geschlossenes Siedlungsgebiet\"/>"
         "<ROWSHP Name=\"W\" Typ=\"AEO\"/><ROWSHP Name=\"S\" Typ=\"VSC\"/>"
+        "<ROWSHP Name=\"E\" Typ=\"EST\"/>"
         "</SHP></ROW></ROWDATA></DATAPACKET>\n";
     TM3Model model(dm);
     std::string error;
@@ -899,6 +901,7 @@ TEST_F(ProjectFiles, ViewAndShapeFieldsAreOptional) {
     EXPECT_EQ(model.FindByName("K")->Parent(), model.Root());
     EXPECT_EQ(ElementOf<TAEO>(model.FindByName("W")).kB, TAEOParameters().kB);
     EXPECT_EQ(ElementOf<TVSC>(model.FindByName("S")).Parameters, TVSCParameters());
+    EXPECT_EQ(ElementOf<TEST>(model.FindByName("E")).Values(), TESTValues());
     const TNET& net = ElementOf<TNET>(model.Root());
     EXPECT_EQ(net.Spenden, model.RainSeries[0]); // nothing stored: the first of the list
     EXPECT_EQ(model.RainSeries.Count(), TKostraList::WithBuiltIns().Count());

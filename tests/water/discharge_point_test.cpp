@@ -3,6 +3,7 @@
 #include "core/settlement_area.h"
 #include "core/water_chemistry.h"
 #include "schematic/drawing.h"
+#include "script/interpreter.h"
 #include "water/discharge_point.h"
 
 #include <gtest/gtest.h>
@@ -531,6 +532,53 @@ TEST_F(RiverPoint, ThrottledBasinHoldsBackAndReleasesItsWater) {
     EXPECT_NEAR(Point().River.Q, 515.0 - 200.0, 1e-9);
     // Full of flood water, the basin passes the discharge on as it comes.
     EXPECT_NEAR(Point().DischargeVolume, 500.0, 1e-9);
+}
+
+// The basin's script runs twice in a step: on the hydraulic volume (inflow and flood), whose
+// throttle takes its flow at once, and on the basin's water, whose throttle takes the mean of the
+// flow before and after it.
+TEST_F(RiverPoint, ScriptSteersBothThrottlesOfTheBasin) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> script;
+        double discharge, storage, river;
+        const char* seen; // INHALT(SELF) summed over the script's runs
+    };
+    // 300 m³ in, the flood's 300 m³, the river's 15 m³; QD 100 l/s is 30 m³ a step, 1200 l/s
+    // 360 m³. Hydraulic: 600 − 360 leaves 240 in 1000 m³, discharge 360 − 300. Loads: 315 in
+    // the basin, (30 + 360) / 2 drawn.
+    const Case cases[] = {
+        {"without script", {}, 0.0, 315.0 - 30.0, 30.0, ""},
+        {"raised",
+         {"begin h := h + INHALT(SELF); QD := 1200 end"},
+         60.0,
+         315.0 - 195.0,
+         195.0,
+         "915"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TESTValues v = SmallRiver();
+        v.Abflussdrosselung = true;
+        v.QD = 100.0;
+        v.Volumen = 1000;
+        Point().Set(v);
+        TbbInterpreter interpreter;
+        std::vector<std::string> errors;
+        ASSERT_EQ(interpreter.PrepareScript(c.script, Point().PreparedScript, errors),
+                  TbbInterpreter::Preparation::Prepared);
+        Point().ScriptActive = true;
+        run.Scripts = &interpreter;
+        Start();
+        const TFrachten storm = Water(300.0, 0.0, 0.0, 0.0, cs, true);
+        Step(&storm);
+        EXPECT_NEAR(Point().DischargeVolume, c.discharge, 1e-9);
+        EXPECT_NEAR(Point().Storage.Current.Q, c.storage, 1e-9);
+        EXPECT_NEAR(Point().River.Q, c.river, 1e-9);
+        if (*c.seen)
+            EXPECT_EQ(ScriptText(interpreter.GetVariable("h"), interpreter.Settings()), c.seen);
+        run.Scripts = nullptr;
+    }
 }
 
 TEST_F(RiverPoint, ThrottleBelowMeanLowFlowHandsNothingNegativeDownstream) {
