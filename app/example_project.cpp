@@ -228,7 +228,12 @@ void BuildExampleNetwork(NetworkBuilder& net, const std::string& rainFile) {
     SetStructure(net.ElementOf<TBauwerk>(overflow), 330.0, 0, 999999.0);
     auto& centralTank = net.ElementOf<TBauwerk>(townTank);
     SetStructure(centralTank, 60.0, 760, 450.0);
-    // centralTank.Script: the management script of this tank belongs here once scripts run.
+    // Above four fifths full the tank hands more to the plant, which has the capacity at night.
+    centralTank.Script = {"{ Drossel nach Füllstand }",
+                          "begin",
+                          "  if INHALT(SELF) > 0.8 * VOLUMEN(SELF) then QD := 80 else QD := 60",
+                          "end"};
+    centralTank.ScriptActive = true;
     auto& rkb = net.ElementOf<TBauwerk>(clarifier);
     SetStructure(rkb, 6.0, 350, 170.0);
     rkb.Ased = 240.0;
