@@ -1,119 +1,108 @@
-#include "app/console_output.h"
+#include "app/example_data.h"
 #include "app/example_project.h"
-#include "app/progress_bar.h"
-#include "core/date_format.h"
-#include "core/rain_series_converter.h"
-#include "core/simulation.h"
-#include "schematic/network_builder.h"
+#include "app/project_commands.h"
+#include "app/rain_import_command.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <iostream>
-
-namespace {
-
-int ConvertRain(const quelmo::RainConversionInput& input) {
-    quelmo::RainConversionReport report;
-    std::string error;
-    if (!quelmo::ConvertDwdRainSeries(input, report, error)) {
-        std::cerr << error << "\n";
-        return 1;
-    }
-    using quelmo::DateTimeToStr;
-    std::cout << "Regendatei geschrieben: " << input.outputPath << "\n"
-              << "Reihenbeginn: " << DateTimeToStr(report.seriesStart) << "\n"
-              << "Reihenende:   " << DateTimeToStr(report.seriesEnd) << "\n"
-              << "Regenstunden: " << report.dataLines
-              << ", Intervalle mit Regen: " << report.wetSteps << "\n"
-              << "Fehlperioden: " << report.gaps.size()
-              << ", fehlende Intervalle: " << report.missingSteps << "\n";
-    for (const auto& gap : report.gaps)
-        std::cout << "  " << DateTimeToStr(gap.first) << " bis " << DateTimeToStr(gap.last) << " ("
-                  << gap.steps << " Intervalle)\n";
-    std::cout << "Jahressummen [mm]:\n";
-    char line[64];
-    for (const auto& total : report.yearTotals) {
-        std::snprintf(line, sizeof line, "  %d %10.3f\n", total.year, total.depthMm);
-        std::cout << line;
-    }
-    return 0;
-}
-
-struct ExampleOptions {
-    int firstYear = 2010;
-    int lastYear = 2019;
-    std::string nonzeroCsv =
-        QUELMO_SHARED_DATA_DIR "/rain/dwd_01684_goerlitz_5min_1991-2020_nonzero.csv";
-    std::string missingCsv =
-        QUELMO_SHARED_DATA_DIR "/rain/dwd_01684_goerlitz_5min_1991-2020_missing.csv";
-    std::string rainFile = "goerlitz.REG";
-};
-
-int RunExample(const ExampleOptions& options) {
-    using namespace quelmo;
-    RainConversionInput rain;
-    rain.nonzeroCsvPath = options.nonzeroCsv;
-    rain.missingCsvPath = options.missingCsv;
-    rain.outputPath = options.rainFile;
-    rain.stationName = "Goerlitz";
-    RainConversionReport converted;
-    std::string error;
-    if (!ConvertDwdRainSeries(rain, converted, error)) {
-        std::cerr << error << "\n";
-        return 1;
-    }
-    TCadModel model;
-    NetworkBuilder net(model);
-    BuildExampleNetwork(net, options.rainFile);
-    SummarizeNetwork(net.Root());
-
-    ConsoleOutput output(std::cout);
-    const DateTime from = ComposeDateTime(options.firstYear, 1, 1);
-    const DateTime to = ComposeDateTime(options.lastYear + 1, 1, 1);
-    ProgressBar progress(from, to);
-    output.SetProgress(&progress);
-    TSimulation run(net.Root(), output, &progress);
-    std::cout << "Fenwa Quelmo21 - Beispiel: Langzeitsimulation " << options.firstYear << " bis "
-              << options.lastYear << ", Regenreihe Görlitz (Deutscher Wetterdienst)\n";
-    if (options.firstYear < 1900 || options.lastYear > 9998) {
-        std::cerr << "Jahre zwischen 1900 und 9998 angeben\n";
-        return 1;
-    }
-    const auto outcome = run.Run(from, 0.0, to, 0.0);
-    progress.Finish();
-    std::cout << "Ereignisse: " << output.Events() << "\n";
-    return outcome == TSimulation::Outcome::Finished ? 0 : 1;
-}
-
-} // namespace
 
 // Command-line runner over the engine.
 int main(int argc, char** argv) {
+    using namespace quelmo;
     CLI::App app{"Fenwa Quelmo21 - Langzeitsimulation ohne Fenster"};
     app.require_subcommand(1);
-    ExampleOptions exampleOptions;
     int exitCode = 0;
-    auto* example = app.add_subcommand("example", "Beispielsimulation rechnen");
-    example->add_option("--from", exampleOptions.firstYear, "erstes Jahr")->capture_default_str();
-    example->add_option("--to", exampleOptions.lastYear, "letztes Jahr")->capture_default_str();
-    example->add_option("--rain-file", exampleOptions.rainFile, "umgewandelte Regendatei")
-        ->capture_default_str();
-    example->callback([&] { exitCode = RunExample(exampleOptions); });
 
-    quelmo::RainConversionInput rain;
-    rain.stationName = "Goerlitz";
-    auto* convert = app.add_subcommand(
-        "convert-rain", "DWD-5-Minuten-Regenreihe (CSV) in eine Regendatei umwandeln");
-    convert->add_option("--nonzero", rain.nonzeroCsvPath, "CSV der Intervalle mit Regen")
+    ProjectOptions project;
+    PeriodOptions period{"2010", "2019"};
+    auto addProject = [&](CLI::App* command) {
+        command->add_option("project", project.project, "Projektdatei (*.Q21)")->required();
+        command->add_option("--set", project.overrides,
+                            "Parameter nur für diesen Aufruf ändern: \"Element.Feld=Wert\"");
+    };
+    auto addPeriod = [&](CLI::App* command) {
+        command->add_option("--from", period.from, "Bilanzierungsbeginn: Jahr oder TT.MM.JJJJ")
+            ->capture_default_str();
+        command
+            ->add_option("--to", period.to,
+                         "Bilanzierungsende: Jahr (einschließlich) oder TT.MM.JJJJ [hh:mm]")
+            ->capture_default_str();
+    };
+
+    auto* check = app.add_subcommand("check", "Prüfungen vor dem Simulationslauf");
+    addProject(check);
+    addPeriod(check);
+    check->callback([&] { exitCode = CheckProject(project, period, std::cout, std::cerr); });
+
+    bool csv = false;
+    auto* summary = app.add_subcommand("summary", "statische Zusammenfassung aller Elemente");
+    addProject(summary);
+    summary->add_flag("--csv", csv, "als CSV (Semikolon) ausgeben");
+    summary->callback([&] { exitCode = SummarizeProject(project, csv, std::cout, std::cerr); });
+
+    RunOptions runOptions;
+    auto* run = app.add_subcommand("run", "Langzeitsimulation eines Projekts");
+    addProject(run);
+    addPeriod(run);
+    run->add_option("--report-csv", runOptions.reportCsv, "Report als CSV-Datei");
+    run->callback([&] {
+        runOptions.project = project;
+        runOptions.period = period;
+        exitCode = RunProject(runOptions, std::cout, std::cerr);
+    });
+
+    std::string exportFile;
+    auto* exportCommand = app.add_subcommand("export", "Parameterexport (Text mit Tabulatoren)");
+    addProject(exportCommand);
+    exportCommand->add_option("--out", exportFile, "zu schreibende Datei")->required();
+    exportCommand->callback(
+        [&] { exitCode = ExportProject(project, exportFile, std::cout, std::cerr); });
+
+    auto* example = app.add_subcommand(
+        "example", "das Beispielprojekt Beispielstadt rechnen (wie run, ohne Projektdatei)");
+    addPeriod(example);
+    example->add_option("--report-csv", runOptions.reportCsv, "Report als CSV-Datei");
+    example->callback([&] {
+        runOptions.project.project = ExampleProjectFile();
+        runOptions.period = period;
+        std::cout << "Fenwa Quelmo21 - Beispielstadt, Regenreihe Görlitz (Deutscher "
+                     "Wetterdienst), "
+                  << period.from << " bis " << period.to << "\n";
+        exitCode = RunProject(runOptions, std::cout, std::cerr);
+    });
+
+    std::string exampleBase;
+    auto* writeExample = app.add_subcommand(
+        "example-project", "das Beispielprojekt als Projektdatei schreiben (für examples/)");
+    writeExample->add_option("--out", exampleBase, "Dateiname ohne .Q21")->required();
+    writeExample->callback([&] {
+        std::string error;
+        exitCode = SaveExampleProject(exampleBase, error) ? 0 : 1;
+        if (exitCode)
+            std::cerr << error << "\n";
+    });
+
+    RainImportOptions rainImport;
+    rainImport.conversion.stationName = "Goerlitz";
+    auto* rain = app.add_subcommand("rain", "Regenreihen");
+    rain->require_subcommand(1);
+    auto* import = rain->add_subcommand(
+        "import", "DWD-5-Minuten-Regenreihe (CSV) in eine Regendatei im M-Format umwandeln");
+    auto& conversion = rainImport.conversion;
+    import->add_option("--nonzero", conversion.nonzeroCsvPath, "CSV der Intervalle mit Regen")
         ->required();
-    convert->add_option("--missing", rain.missingCsvPath, "CSV der Fehlperioden")->required();
-    convert->add_option("--out", rain.outputPath, "zu schreibende Regendatei (*.REG)")->required();
-    convert->add_option("--station-number", rain.stationNumber, "Stationsnummer")
+    import->add_option("--missing", conversion.missingCsvPath, "CSV der Fehlperioden")->required();
+    import->add_option("--out", conversion.outputPath, "zu schreibende Regendatei (*.REG)")
+        ->required();
+    import->add_option("--station-number", conversion.stationNumber, "Stationsnummer")
         ->capture_default_str();
-    convert->add_option("--station-name", rain.stationName, "Stationsname")->capture_default_str();
-    convert->callback([&] { exitCode = ConvertRain(rain); });
+    import->add_option("--station-name", conversion.stationName, "Stationsname")
+        ->capture_default_str();
+    import->add_flag("--overwrite", rainImport.overwrite, "vorhandene Regendatei ersetzen");
+    import->callback([&] { exitCode = RunRainImport(rainImport, std::cout, std::cerr);
+});
 
-    CLI11_PARSE(app, argc, argv);
-    return exitCode;
+CLI11_PARSE(app, argc, argv);
+return exitCode;
 }

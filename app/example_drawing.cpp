@@ -35,32 +35,10 @@ void BuildExampleDrawing(Project& project, const std::string& rainFile) {
     NetworkBuilder net(drawing);
     BuildExampleNetwork(net, rainFile);
 
-    // World corners of each component; the flow runs to the right.
-    struct Place {
-        const char* name;
-        double x, y;
-    };
-    // The world origin with its marker stays free, below left of the drawing.
-    static constexpr Place kPlaces[] = {
-        {"Regenschreiber Görlitz", 60, 250},
-        {"Altstadt", 320, 440},
-        {"Nordviertel", 320, 320},
-        {"Ortsteil Süd", 320, 190},
-        {"Gewerbegebiet", 320, 60},
-        {"RÜB Mühlgraben", 520, 380},
-        {"RKB Gewerbe", 520, 60},
-        {"Kläranlage", 750, 270},
-    };
-    for (const Place& place : kPlaces) {
-        TCadShape* shape = drawing.FindByName(place.name);
-        if (!shape)
-            continue;
+    for (const auto& shape : drawing.Shapes())
         shape->Font = drawing.Font;
-        shape->PlaceAt(place.x, place.y);
-        shape->SetDirection(3);
-    }
-    if (TCadShape* heading = project.CreateComponent("TEX", "Überschrift", 60, 570)) {
-        heading->Val = "Entwässerung Musterstadt – Langzeitsimulation mit der Regenreihe Görlitz";
+    if (TCadShape* heading = project.CreateComponent("TEX", "Überschrift", 60, 880)) {
+        heading->Val = "Beispielstadt am Weidenbach – Langzeitsimulation mit der Regenreihe Görlitz";
         heading->Font.SetSize(12);
         heading->Font.Style = fsBold;
     }

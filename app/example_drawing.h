@@ -13,7 +13,7 @@ inline constexpr const char* kExampleName = "Beispiel Görlitz";
 // folder; its path, or an empty text and error.
 std::string EnsureExampleRainFile(const std::string& folder, std::string& error);
 
-// The example network on the project's drawing, laid out left to right from the rain gauge to
+// The example network on the project's drawing, laid out from the rain gauge at the top to
 // the treatment plant, with a heading.
 void BuildExampleDrawing(Project& project, const std::string& rainFile);
 

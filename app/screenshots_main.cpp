@@ -51,9 +51,9 @@ int main(int argc, char* argv[]) {
     window.StartUp();
     if (!window.OpenExampleProject())
         return 1;
-    window.SelectElement(QString::fromUtf8("RÜB Mühlgraben"));
+    window.SelectElement(QString::fromUtf8("RÜB Mühlberg"));
     bool ok = Save(window, folder, "main-window.png");
-    window.SelectElement(QString::fromUtf8("Altstadt"));
+    window.SelectElement(QString::fromUtf8("Altstadt Mühlberg"));
     ok = Save(window, folder, "main-window-catchment.png") && ok;
 
     // One year of the example's long-term simulation with its volume balance.

@@ -7,8 +7,18 @@
 #include "water/natural_catchment.h"
 
 #include <cmath>
+#include <filesystem>
 
 namespace quelmo {
+
+std::string TREG::ResolvedFileName(const std::string& projectFolder) const {
+    const std::filesystem::path name = FileName;
+    if (name.empty() || name.is_absolute())
+        return FileName;
+    const std::filesystem::path base = projectFolder.empty() ? std::filesystem::current_path()
+                                                             : std::filesystem::path(projectFolder);
+    return (base / name).lexically_normal().string();
+}
 
 std::string TREG::ExportHeader(std::string_view sep) const {
     return "ELEMENT" + std::string(sep) + "Datei";

@@ -22,6 +22,9 @@ public:
     TRainSeriesFile File;
 
     void SetFileName(const std::string& path) { FileName = path; }
+    // FileName as the run opens it: a name that is not absolute counts from projectFolder (the
+    // folder of the project file; empty for a project not yet saved: the working directory).
+    std::string ResolvedFileName(const std::string& projectFolder) const;
     std::string ExportHeader(std::string_view sep) const override;
     std::string ExportValues(std::string_view sep) const override;
     void AssignFrom(const TElement& src) override;

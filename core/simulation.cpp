@@ -97,9 +97,8 @@ void TSimulation::UseInterpreter(TbbInterpreter& interpreter) {
 
 TSimulation::~TSimulation() = default;
 
-TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, DateTime endDate,
-                                      DateTime endTime, TElement* animation) {
-    animation_ = animation;
+TSimulation::Outcome TSimulation::PrepareAndCheck(DateTime startDate, DateTime startTime,
+                                                  DateTime endDate, DateTime endTime) {
     if (!SewagePatterns)
         SewagePatterns = &builtInSewage_;
     if (!InfiltrationPatterns)
@@ -109,6 +108,27 @@ TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, Da
     if (!CheckNetwork() || !OpenRainSeries()) {
         for (TREG* g : Gauges)
             g->File.Close();
+        return Outcome::ChecksFailed;
+    }
+    return Outcome::Finished;
+}
+
+TSimulation::Outcome TSimulation::Check(DateTime startDate, DateTime startTime, DateTime endDate,
+                                        DateTime endTime) {
+    const Outcome checked = PrepareAndCheck(startDate, startTime, endDate, endTime);
+    if (checked == Outcome::Finished)
+        for (TREG* g : Gauges)
+            g->File.Close();
+    return checked;
+}
+
+TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, DateTime endDate,
+                                      DateTime endTime, TElement* animation) {
+    animation_ = animation;
+    if (const Outcome checked = PrepareAndCheck(startDate, startTime, endDate, endTime);
+        checked != Outcome::Finished) {
+        if (checked == Outcome::InvalidPeriod)
+            return checked;
         WriteAbortRows();
         if (observer_)
             observer_->Notify(
@@ -260,9 +280,11 @@ bool TSimulation::CheckNetwork() {
     };
     if (Gauges.empty())
         fail("Das System enthält keinen Regenschreiber", "Abbruch");
-    for (TREG* g : Gauges)
-        if (g->FileName.empty() || !std::filesystem::is_regular_file(g->FileName))
-            fail(g->Name(), "Regendatei nicht gefunden");
+    for (TREG* g : Gauges) {
+        const std::string path = g->ResolvedFileName(ProjectFolder);
+        if (path.empty() || !std::filesystem::is_regular_file(path))
+            fail(g->Name(), "Regendatei nicht gefunden: " + path);
+    }
     if (Elements.size() < 2)
         fail("Das System enthält keine Komponenten", "Abbruch");
     if (order_.CycleShape)
@@ -355,8 +377,8 @@ bool TSimulation::OpenRainSeries() {
     for (TREG* g : Gauges) {
         std::vector<std::string> warnings;
         std::string error;
-        if (!g->File.OpenForRun(g->FileName, BalanceStart, BalanceEnd, FirstInterval, warnings,
-                                error)) {
+        if (!g->File.OpenForRun(g->ResolvedFileName(ProjectFolder), BalanceStart, BalanceEnd,
+                                FirstInterval, warnings, error)) {
             out_.Message("Fehler!", g->Name(), "Regendatei fehlerhaft");
             if (observer_)
                 observer_->Notify(error);

@@ -46,7 +46,12 @@ public:
     // animation, if given, has its step values logged.
     Outcome Run(DateTime startDate, DateTime startTime, DateTime endDate, DateTime endTime,
                 TElement* animation = nullptr);
+    // The pre-run checks alone, writing their message rows: Finished when a run could start.
+    Outcome Check(DateTime startDate, DateTime startTime, DateTime endDate, DateTime endTime);
 
+    // The folder of the project file, against which rain-file names that are not absolute count;
+    // empty: the working directory.
+    std::string ProjectFolder;
     int Days = 0;
     int64_t StartTicks = 0;
     DateTime LastRainLine = 0.0;
@@ -69,6 +74,8 @@ private:
         double storage = 0.0;     // m³ of rain water in cascades, tanks and delay lines
     };
 
+    Outcome PrepareAndCheck(DateTime startDate, DateTime startTime, DateTime endDate,
+                            DateTime endTime);
     bool Prepare(DateTime startDate, DateTime startTime, DateTime endDate, DateTime endTime);
     bool CheckNetwork();
     // Prepares and trial-runs an element's active script; false when it fails.

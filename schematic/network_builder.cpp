@@ -6,6 +6,7 @@
 #include "schematic/shape_registry.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace quelmo {
 
@@ -33,11 +34,16 @@ NetworkBuilder::NetworkBuilder(TCadModel& model) : model_(model) {
 }
 
 TCadShape* NetworkBuilder::Add(std::string_view typeCode, std::string name) {
+    return Add(typeCode, std::move(name), 0, 0);
+}
+
+TCadShape* NetworkBuilder::Add(std::string_view typeCode, std::string name, double x, double y) {
     auto element = CreateElement(typeCode);
     if (!element)
         throw std::invalid_argument("unbekannter Elementtyp");
     TCadShape* shape = model_.Add(ShapeFor(*element));
     shape->Name = std::move(name);
+    shape->PlaceAt(x, y);
     shape->SetElement(std::move(element));
     shape->SetParent(root_);
     return shape;

@@ -18,6 +18,8 @@ public:
     TCadShape* Root() const { return root_; }
     // A component of the given type code, named name, following the root.
     TCadShape* Add(std::string_view typeCode, std::string name);
+    // The same with the shape's lower-left corner at world point (x, y), y upwards.
+    TCadShape* Add(std::string_view typeCode, std::string name, double x, double y);
     template <class T> T& ElementOf(TCadShape* shape) { return *static_cast<T*>(shape->Element()); }
 
 private:

@@ -52,11 +52,31 @@ TEST_F(GaugeAndChain, EndNotAfterStartIsRefused) {
     EXPECT_TRUE(output.HasMessage("Fehler", "Simulations-Ende <= ", "Simulationsanfang!"));
 }
 
+TEST_F(GaugeAndChain, RelativeRainFileCountsFromTheProjectFolder) {
+    WriteMSeries(dir / "regen", "r.REG", 2021, 2021, {MLine(2, 1, 2021, 1, {100})});
+    Gauge().FileName = "regen/r.REG";
+    sim = std::make_unique<TSimulation>(root, output, &observer);
+    sim->ProjectFolder = dir.string();
+    EXPECT_EQ(sim->Check(ComposeDateTime(2021, 1, 1), 0.0, ComposeDateTime(2022, 1, 1), 0.0),
+              TSimulation::Outcome::Finished);
+
+    // Elsewhere the same name is not found, and the row says where it was looked for.
+    TSimulation elsewhere(root, output, &observer);
+    elsewhere.ProjectFolder = (dir / "anderswo").string();
+    EXPECT_EQ(elsewhere.Check(ComposeDateTime(2021, 1, 1), 0.0, ComposeDateTime(2022, 1, 1), 0.0),
+              TSimulation::Outcome::ChecksFailed);
+    EXPECT_TRUE(output.HasMessage("Fehler!", "R",
+                                  "Regendatei nicht gefunden: " +
+                                      (dir / "anderswo" / "regen" / "r.REG").string()));
+}
+
 TEST_F(GaugeAndChain, MissingRainFileFailsTheChecks) {
     Gauge().FileName = (dir / "fehlt.REG").string();
     EXPECT_EQ(RunPeriod(ComposeDateTime(2021, 1, 1), ComposeDateTime(2022, 1, 1)),
               TSimulation::Outcome::ChecksFailed);
-    EXPECT_TRUE(output.HasMessage("Fehler!", "R", "Regendatei nicht gefunden"));
+    // The row names the path that was tried.
+    EXPECT_TRUE(output.HasMessage("Fehler!", "R",
+                                  "Regendatei nicht gefunden: " + (dir / "fehlt.REG").string()));
     EXPECT_TRUE(output.HasMessage("Hinweis", "B", "Nachfolger undefiniert"));
     ASSERT_GE(output.report.size(), 2u);
     EXPECT_EQ(output.report.back().s1, "Abbruch!");
@@ -70,15 +90,17 @@ TEST_F(GaugeAndChain, NetworkWithoutGaugeFailsTheChecks) {
     model.Delete(gauge);
     EXPECT_EQ(RunPeriod(ComposeDateTime(2021, 1, 1), ComposeDateTime(2022, 1, 1)),
               TSimulation::Outcome::ChecksFailed);
-    EXPECT_TRUE(output.HasMessage("Fehler!", "Das System enthält keinen Regenschreiber", "Abbruch"));
+    EXPECT_TRUE(
+        output.HasMessage("Fehler!", "Das System enthält keinen Regenschreiber", "Abbruch"));
 }
 
 TEST_F(GaugeAndChain, WarmUpDayAndYearsAreRecordedOnce) {
     // Rain on the warm-up day (not counted), twice inside the period and once after its end.
-    Gauge().FileName = WriteMSeries(dir, "r.REG", 2020, 2022,
-                                    {MLine(31, 12, 2020, 10, {5000}), MLine(15, 3, 2021, 10, {1234}),
-                                     MLine(31, 12, 2021, 23, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 766}),
-                                     MLine(1, 1, 2022, 5, {9999})});
+    Gauge().FileName =
+        WriteMSeries(dir, "r.REG", 2020, 2022,
+                     {MLine(31, 12, 2020, 10, {5000}), MLine(15, 3, 2021, 10, {1234}),
+                      MLine(31, 12, 2021, 23, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 766}),
+                      MLine(1, 1, 2022, 5, {9999})});
     ASSERT_EQ(RunPeriod(ComposeDateTime(2021, 1, 1), ComposeDateTime(2022, 1, 1), &Gauge()),
               TSimulation::Outcome::Finished);
     EXPECT_NEAR(Gauge().State.Total.Q, 1.234 + 0.766, 1e-12);

@@ -734,8 +734,8 @@ private slots:
         QVERIFY(!report.empty());
         QCOMPARE(QString::fromStdString(report.back().A), QStringLiteral("Abbruch!"));
         // The window goes on: selecting, zooming and a new project work.
-        f.window->SelectElement(QStringLiteral("Altstadt"));
-        QVERIFY(f.Drawing().FindByName("Altstadt")->Selected);
+        f.window->SelectElement(QString::fromUtf8("Altstadt Mühlberg"));
+        QVERIFY(f.Drawing().FindByName("Altstadt Mühlberg")->Selected);
         f.window->Command("actionZoom100")->trigger();
         QCOMPARE(f.Surface().View().Zoom, 1.0);
         f.window->Command("actionNew")->trigger();

@@ -1,0 +1,179 @@
+#include "app/example_project.h"
+#include "app/project_commands.h"
+#include "app/rain_import_command.h"
+
+#include "scratch_folder.h"
+
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace quelmo {
+namespace {
+
+// The example project beside a rain series of 2019 with two wet steps, as the build lays it out.
+class ExampleProjectFolder : public ScratchFolder {
+protected:
+    void SetUp() override {
+        ScratchFolder::SetUp();
+        std::filesystem::create_directories(folder_ / "projekt");
+        RainImportOptions rain;
+        rain.conversion.nonzeroCsvPath = Write("nonzero.csv", "time_utc,depth_mm\n"
+                                                              "2019-06-03 12:05,6.000\n"
+                                                              "2019-06-03 12:10,9.500\n");
+        rain.conversion.missingCsvPath =
+            Write("missing.csv", "first_missing_utc,last_missing_utc,steps\n");
+        rain.conversion.outputPath = Path("projekt/" + std::string(kExampleRainName));
+        rain.conversion.stationName = "Goerlitz";
+        std::ostringstream out, err;
+        ASSERT_EQ(RunRainImport(rain, out, err), 0) << err.str();
+        std::string error;
+        ASSERT_TRUE(SaveExampleProject(Path("projekt/Beispielstadt"), error)) << error;
+    }
+
+    RunOptions Options(const std::string& project) const {
+        RunOptions options;
+        options.project.project = project;
+        options.period = {"01.06.2019", "08.06.2019"};
+        return options;
+    }
+
+    // The report of a run as its CSV text; the exit code must be 0.
+    std::string ReportOf(RunOptions options, const std::string& csvName) const {
+        options.reportCsv = Path(csvName);
+        std::ostringstream out, err;
+        EXPECT_EQ(RunProject(options, out, err), 0) << err.str();
+        return ReadAll(Path(csvName));
+    }
+
+    std::string Project() const { return Path("projekt/Beispielstadt.Q21"); }
+};
+
+TEST_F(ExampleProjectFolder, AProjectFolderRunsTheSameAfterItWasCopiedElsewhere) {
+    const std::string original = ReportOf(Options(Project()), "a.csv");
+    ASSERT_NE(original.find("Brutto-Niederschlag"), std::string::npos) << original;
+
+    std::filesystem::create_directories(folder_ / "kopie");
+    std::filesystem::copy(folder_ / "projekt", folder_ / "kopie" / "tiefer",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(folder_ / "projekt");
+    EXPECT_EQ(ReportOf(Options(Path("kopie/tiefer/Beispielstadt.Q21")), "b.csv"), original);
+}
+
+TEST_F(ExampleProjectFolder, TheSameInputGivesTheSameBytes) {
+    EXPECT_EQ(ReportOf(Options(Project()), "a.csv"), ReportOf(Options(Project()), "b.csv"));
+}
+
+TEST_F(ExampleProjectFolder, AParameterChangeActsForThatCallOnly) {
+    const std::string file = ReadAll(Project());
+    const std::string plain = ReportOf(Options(Project()), "a.csv");
+    RunOptions changed = Options(Project());
+    changed.project.overrides = {"Gewerbe Am Bahnhof.QF=40"};
+    EXPECT_NE(ReportOf(changed, "b.csv"), plain);
+    EXPECT_EQ(ReadAll(Project()), file);
+}
+
+// Two different projects at the same time in one process give what each gives alone.
+TEST_F(ExampleProjectFolder, TwoRunsInOneProcessAreIndependent) {
+    RunOptions a = Options(Project());
+    RunOptions b = Options(Project());
+    b.project.overrides = {"RÜB Mühlberg.V=100", "Gewerbe Am Bahnhof.QF=40"};
+    const std::string aloneA = ReportOf(a, "a.csv");
+    const std::string aloneB = ReportOf(b, "b.csv");
+    ASSERT_NE(aloneA, aloneB);
+
+    std::string togetherA, togetherB;
+    std::thread first([&] { togetherA = ReportOf(a, "a2.csv"); });
+    std::thread second([&] { togetherB = ReportOf(b, "b2.csv"); });
+    first.join();
+    second.join();
+    EXPECT_EQ(togetherA, aloneA);
+    EXPECT_EQ(togetherB, aloneB);
+}
+
+struct BadInput {
+    const char* name;
+    void (*prepare)(const ExampleProjectFolder&, RunOptions&); // spoils one input
+    const char* message;                                       // part of the error text
+};
+
+class ProjectCommandErrors : public ExampleProjectFolder,
+                             public testing::WithParamInterface<BadInput> {
+public:
+    using ScratchFolder::Path;
+    using ScratchFolder::ReadAll;
+    using ScratchFolder::Write;
+    std::string ProjectPath() const { return Project(); }
+};
+
+const BadInput kBadInputs[] = {
+    {"MissingProjectFile",
+     [](const ExampleProjectFolder&, RunOptions& o) { o.project.project += ".weg.Q21"; },
+     "Projektdatei nicht gefunden"},
+    {"TruncatedProject",
+     [](const ExampleProjectFolder& f, RunOptions& o) {
+         const auto& t = static_cast<const ProjectCommandErrors&>(f);
+         const std::string text = t.ReadAll(o.project.project);
+         t.Write("projekt/Beispielstadt.Q21", text.substr(0, text.size() / 2));
+     },
+     "Beispielstadt.Q21"},
+    {"RainFileWithBrokenHeader",
+     [](const ExampleProjectFolder& f, RunOptions&) {
+         const auto& t = static_cast<const ProjectCommandErrors&>(f);
+         t.Write("projekt/goerlitz_5min.REG", "kein Kopf\nnichts\n");
+     },
+     "Systemaufbau ist fehlerhaft"},
+    {"EndBeforeStart",
+     [](const ExampleProjectFolder&, RunOptions& o) {
+         o.period = {"2019", "2018"};
+     },
+     "Simulations-Ende <= Simulationsanfang!"},
+    {"UnknownComponent",
+     [](const ExampleProjectFolder&, RunOptions& o) { o.project.overrides = {"RÜB 99.V=1200"}; },
+     "Element \"RÜB 99\" nicht gefunden"},
+    {"UnknownField",
+     [](const ExampleProjectFolder&, RunOptions& o) {
+         o.project.overrides = {"RÜB Mühlberg.Farbe=rot"};
+     },
+     "Feld \"Farbe\""},
+    {"ValueOutOfRange",
+     [](const ExampleProjectFolder&, RunOptions& o) {
+         o.project.overrides = {"RÜB Mühlberg.V=-5"};
+     },
+     "RÜB Mühlberg.V"},
+    {"LegacyProject",
+     [](const ExampleProjectFolder&, RunOptions& o) { o.project.project = "alt.MOD"; }, ".MOD"},
+};
+
+TEST_P(ProjectCommandErrors, RunGivesAClearMessageAndExitCodeOne) {
+    RunOptions options = Options(ProjectPath());
+    GetParam().prepare(*this, options);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunProject(options, out, err), 1);
+    EXPECT_NE(err.str().find(GetParam().message), std::string::npos) << err.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, ProjectCommandErrors, testing::ValuesIn(kBadInputs),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(ExampleProjectFolder, CheckPassesTheExampleAndFailsWithoutItsRain) {
+    std::ostringstream out, err;
+    EXPECT_EQ(CheckProject({Project(), {}}, {"2019", "2019"}, out, err), 0) << err.str();
+    std::filesystem::remove(Path("projekt/goerlitz_5min.REG"));
+    std::ostringstream out2, err2;
+    EXPECT_EQ(CheckProject({Project(), {}}, {"2019", "2019"}, out2, err2), 1);
+    EXPECT_NE(out2.str().find("Regendatei nicht gefunden: " + Path("projekt/goerlitz_5min.REG")),
+              std::string::npos)
+        << out2.str();
+}
+
+TEST_F(ExampleProjectFolder, SummaryAsCsvHasOneLinePerElementAndTheHeader) {
+    std::ostringstream out, err;
+    ASSERT_EQ(SummarizeProject({Project(), {}}, true, out, err), 0) << err.str();
+    const std::string text = out.str();
+    EXPECT_EQ(text.rfind("ELEMENT;FOLGEELEMENT;KLASSE;", 0), 0u) << text.substr(0, 80);
+    EXPECT_NE(text.find("\nRÜB Mühlberg;Kläranlage Weidenbach;"), std::string::npos);
+}
+
+} // namespace
+} // namespace quelmo
