@@ -46,6 +46,11 @@ int main(int argc, char** argv) {
     addProject(run);
     addPeriod(run);
     run->add_option("--report-csv", runOptions.reportCsv, "Report als CSV-Datei");
+    auto* resultSet =
+        run->add_option("--out", runOptions.resultSet,
+                        "Ergebnisse speichern (*.SIM, eine Datei je Tabelle, mit Manifest)");
+    run->add_flag("--xlsx", runOptions.xlsx, "dazu alle Tabellen als Excel-Arbeitsmappe")
+        ->needs(resultSet);
     run->callback([&] {
         runOptions.project = project;
         runOptions.period = period;
@@ -63,6 +68,10 @@ int main(int argc, char** argv) {
         "example", "das Beispielprojekt Beispielstadt rechnen (wie run, ohne Projektdatei)");
     addPeriod(example);
     example->add_option("--report-csv", runOptions.reportCsv, "Report als CSV-Datei");
+    auto* exampleSet = example->add_option("--out", runOptions.resultSet,
+                                           "Ergebnisse speichern (*.SIM, mit Manifest)");
+    example->add_flag("--xlsx", runOptions.xlsx, "dazu alle Tabellen als Excel-Arbeitsmappe")
+        ->needs(exampleSet);
     example->callback([&] {
         runOptions.project.project = ExampleProjectFile();
         runOptions.period = period;

@@ -38,7 +38,8 @@ void BuildExampleDrawing(Project& project, const std::string& rainFile) {
     for (const auto& shape : drawing.Shapes())
         shape->Font = drawing.Font;
     if (TCadShape* heading = project.CreateComponent("TEX", "Überschrift", 60, 880)) {
-        heading->Val = "Beispielstadt am Weidenbach – Langzeitsimulation mit der Regenreihe Görlitz";
+        heading->Val =
+            "Beispielstadt am Weidenbach – Langzeitsimulation mit der Regenreihe Görlitz";
         heading->Font.SetSize(12);
         heading->Font.Style = fsBold;
     }

@@ -229,8 +229,7 @@ void BuildExampleNetwork(NetworkBuilder& net, const std::string& rainFile) {
     auto& centralTank = net.ElementOf<TBauwerk>(townTank);
     SetStructure(centralTank, 60.0, 760, 450.0);
     // Above four fifths full the tank hands more to the plant, which has the capacity at night.
-    centralTank.Script = {"{ Drossel nach Füllstand }",
-                          "begin",
+    centralTank.Script = {"{ Drossel nach Füllstand }", "begin",
                           "  if INHALT(SELF) > 0.8 * VOLUMEN(SELF) then QD := 80 else QD := 60",
                           "end"};
     centralTank.ScriptActive = true;

@@ -2,8 +2,15 @@
 
 #include "app/console_output.h"
 #include "app/progress_bar.h"
+#include "app/tee_output.h"
 #include "core/date_format.h"
+#include "core/rain_gauge.h"
+#include "core/sha256.h"
 #include "core/simulation.h"
+#include "results/file_replacement.h"
+#include "results/result_set_files.h"
+#include "results/result_tables.h"
+#include "results/table_export.h"
 #include "store/parameter_override.h"
 #include "store/project_file.h"
 #include "store/project_model.h"
@@ -55,6 +62,7 @@ public:
         }
         fs::path base = fs::absolute(path, ec);
         folder_ = base.parent_path().string();
+        file_ = base.string();
         base.replace_extension();
         std::string error;
         model_ = OpenProjectFile(tables_, base.string(), error);
@@ -76,6 +84,7 @@ public:
     }
 
     TM3Model& Model() { return *model_; }
+    const std::string& File() const { return file_; }
 
     // A run on the project's own pattern lists.
     void Attach(TSimulation& run) const {
@@ -88,6 +97,7 @@ private:
     TDataModule1 tables_;
     std::unique_ptr<TM3Model> model_;
     std::string folder_;
+    std::string file_;
 };
 
 bool ParsePeriod(const PeriodOptions& period, DateTime& from, DateTime& to, std::ostream& err) {
@@ -174,6 +184,68 @@ bool WriteReportCsv(const std::string& file, const RecordingOutput& output, std:
     if (!csv) {
         err << "Datei kann nicht geschrieben werden: " << file << "\n";
         return false;
+    }
+    return true;
+}
+
+// What a result set was computed from, so that a review can tell whether it can be reproduced:
+// the same project, rain, changes and period give the same files.
+bool WriteManifest(const std::filesystem::path& file, const RunOptions& options,
+                   const OpenedProject& project, const TSimulation& run, std::ostream& err) {
+    std::string text = "Programm\tFenwa Quelmo21 " QUELMO_VERSION "\n";
+    std::string hex, error;
+    const std::string& projectFile = project.File();
+    if (!Sha256OfFile(projectFile, hex, error)) {
+        err << error << "\n";
+        return false;
+    }
+    text += "Projekt\t" + projectFile + "\tSHA-256 " + hex + "\n";
+    for (const TREG* gauge : run.Gauges) {
+        const std::string rain = gauge->ResolvedFileName(run.ProjectFolder);
+        if (!Sha256OfFile(rain, hex, error)) {
+            err << error << "\n";
+            return false;
+        }
+        text += "Regendatei\t" + gauge->Name() + "\t" + rain + "\tSHA-256 " + hex + "\n";
+    }
+    for (const std::string& change : options.project.overrides)
+        text += "Änderung\t" + change + "\n";
+    text += "Bilanzierungsbeginn\t" + FormatDateTime("dd.mm.yyyy hh:nn", run.BalanceStart) + "\n";
+    text += "Bilanzierungsende\t" + FormatDateTime("dd.mm.yyyy hh:nn", run.BalanceEnd) + "\n";
+    text += "Zeitschritt\t" + std::to_string(run.StepSeconds) + " s\n";
+    // UTF-8: the manifest is read by people and tools of today, not by older programs.
+    FileReplacement replacement;
+    if (!replacement.Reserve(file, error) || !replacement.Write(text, error) ||
+        !replacement.Commit(error)) {
+        err << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+bool WriteResults(const RunOptions& options, TDataModule2& tables, const OpenedProject& project,
+                  const TSimulation& run, std::ostream& out, std::ostream& err) {
+    namespace fs = std::filesystem;
+    const fs::path chosen = options.resultSet;
+    const auto base = SaveBaseName(chosen);
+    std::string message;
+    if (!base || !SaveResultSet(tables, chosen, message)) {
+        err << (base ? message : "Ergebnisdatei " + chosen.string() + ": erwartet wird *.SIM")
+            << "\n";
+        return false;
+    }
+    const fs::path folder = chosen.parent_path();
+    if (!WriteManifest(folder / (*base + "_Manifest.txt"), options, project, run, err))
+        return false;
+    out << "Ergebnisse gespeichert: " << chosen.string() << "\n";
+    if (options.xlsx) {
+        const fs::path workbook = folder / (*base + ".xlsx");
+        const auto all = tables.Tables();
+        if (!ExportTablesToWorkbook(all, workbook, message)) {
+            err << message << "\n";
+            return false;
+        }
+        out << "Arbeitsmappe gespeichert: " << workbook.string() << "\n";
     }
     return true;
 }
@@ -270,7 +342,9 @@ int RunProject(const RunOptions& options, std::ostream& out, std::ostream& err) 
     RecordingOutput output(out);
     ProgressBar progress(from, to);
     output.SetProgress(&progress);
-    TSimulation run(project.Model().Root(), output, &progress);
+    TDataModule2 tables;
+    TeeOutput both(output, tables);
+    TSimulation run(project.Model().Root(), both, &progress);
     project.Attach(run);
     const auto outcome = run.Run(DayOf(from), TimeOf(from), DayOf(to), TimeOf(to));
     progress.Finish();
@@ -285,6 +359,8 @@ int RunProject(const RunOptions& options, std::ostream& out, std::ostream& err) 
     }
     out << "Ereignisse: " << output.Events() << "\n";
     if (!options.reportCsv.empty() && !WriteReportCsv(options.reportCsv, output, err))
+        return 1;
+    if (!options.resultSet.empty() && !WriteResults(options, tables, project, run, out, err))
         return 1;
     return 0;
 }

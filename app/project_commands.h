@@ -26,6 +26,10 @@ struct RunOptions {
     ProjectOptions project;
     PeriodOptions period;
     std::string reportCsv; // the report rows as "Bezeichnung;Wert;Bemerkung", when given
+    // The result set (".SIM" file) to write with its manifest, when given; with xlsx also every
+    // table as a sheet of base + ".xlsx" beside it.
+    std::string resultSet;
+    bool xlsx = false;
 };
 
 // Each returns the process exit code and writes its diagnostics to err in German.
@@ -34,7 +38,9 @@ int CheckProject(const ProjectOptions& options, const PeriodOptions& period, std
                  std::ostream& err);
 // "summary": the static summary of every element with its notes, as a table or as CSV.
 int SummarizeProject(const ProjectOptions& options, bool csv, std::ostream& out, std::ostream& err);
-// "run": the long-term simulation with progress on stderr, messages, report and balance.
+// "run": the long-term simulation with progress on stderr, messages, report and balance; the
+// result set with its manifest (program version, SHA-256 of the project and rain files,
+// parameter changes, period, step) when asked.
 int RunProject(const RunOptions& options, std::ostream& out, std::ostream& err);
 // "export": the tab-separated parameter export into a file.
 int ExportProject(const ProjectOptions& options, const std::string& file, std::ostream& out,

@@ -1,6 +1,7 @@
 #include "app/example_project.h"
 #include "app/project_commands.h"
 #include "app/rain_import_command.h"
+#include "core/sha256.h"
 
 #include "scratch_folder.h"
 
@@ -60,8 +61,40 @@ TEST_F(ExampleProjectFolder, AProjectFolderRunsTheSameAfterItWasCopiedElsewhere)
     EXPECT_EQ(ReportOf(Options(Path("kopie/tiefer/Beispielstadt.Q21")), "b.csv"), original);
 }
 
-TEST_F(ExampleProjectFolder, TheSameInputGivesTheSameBytes) {
-    EXPECT_EQ(ReportOf(Options(Project()), "a.csv"), ReportOf(Options(Project()), "b.csv"));
+TEST_F(ExampleProjectFolder, TheSameInputGivesTheSameResultFiles) {
+    namespace fs = std::filesystem;
+    for (const char* folder : {"erster", "zweiter"}) {
+        fs::create_directories(folder_ / folder);
+        RunOptions options = Options(Project());
+        options.project.overrides = {"RÜB Mühlberg.V=900"};
+        options.resultSet = Path(std::string(folder) + "/Lauf.SIM");
+        options.xlsx = true;
+        std::ostringstream out, err;
+        ASSERT_EQ(RunProject(options, out, err), 0) << err.str();
+    }
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder_ / "erster")) {
+        const fs::path twin = folder_ / "zweiter" / entry.path().filename();
+        SCOPED_TRACE(entry.path().filename().string());
+        ASSERT_TRUE(fs::exists(twin));
+        // The workbook's zip records carry the time of writing; its content is checked elsewhere.
+        if (entry.path().extension() != ".xlsx") {
+            EXPECT_EQ(ReadAll(entry.path().string()), ReadAll(twin.string()));
+        }
+        ++files;
+    }
+    EXPECT_GE(files, 36); // every table, the manifest and the workbook
+
+    const std::string manifest = ReadAll(Path("erster/Lauf_Manifest.txt"));
+    std::string projectHash, error;
+    ASSERT_TRUE(Sha256OfFile(Project(), projectHash, error)) << error;
+    for (const std::string& line :
+         {"Projekt\t" + Project() + "\tSHA-256 " + projectHash,
+          std::string("Änderung\tRÜB Mühlberg.V=900"),
+          std::string("Bilanzierungsbeginn\t01.06.2019 00:00"),
+          std::string("Bilanzierungsende\t08.06.2019 00:00"),
+          std::string("Regendatei\tRegenschreiber Görlitz\t") + Path("projekt/goerlitz_5min.REG")})
+        EXPECT_NE(manifest.find(line), std::string::npos) << line << "\n" << manifest;
 }
 
 TEST_F(ExampleProjectFolder, AParameterChangeActsForThatCallOnly) {
