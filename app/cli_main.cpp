@@ -64,6 +64,12 @@ int main(int argc, char** argv) {
     exportCommand->callback(
         [&] { exitCode = ExportProject(project, exportFile, std::cout, std::cerr); });
 
+    std::string pictureFile;
+    auto* render = app.add_subcommand("render", "das Schema als Bild (PNG, SVG, PDF, BMP, EMF)");
+    addProject(render);
+    render->add_option("--out", pictureFile, "Bilddatei; die Endung wählt das Format")->required();
+    render->callback([&] { exitCode = RenderProject(project, pictureFile, std::cout, std::cerr); });
+
     auto* example = app.add_subcommand(
         "example", "das Beispielprojekt Beispielstadt rechnen (wie run, ohne Projektdatei)");
     addPeriod(example);

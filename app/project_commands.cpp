@@ -19,6 +19,10 @@
 #include "store/text_encoding.h"
 #include "verification/summary_export.h"
 
+#ifdef QUELMO_WITH_PICTURES
+#include "schematic/painter/drawing_picture.h"
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -377,6 +381,33 @@ int ExportProject(const ProjectOptions& options, const std::string& file, std::o
     }
     out << "Parameter exportiert: " << file << "\n";
     return 0;
+}
+
+int RenderProject(const ProjectOptions& options, const std::string& file, std::ostream& out,
+                  std::ostream& err) {
+#ifdef QUELMO_WITH_PICTURES
+    const auto format = PictureFormatOf(file);
+    if (!format) {
+        err << "Bildformat unbekannt: " << file << " (.png, .svg, .pdf, .bmp oder .emf)\n";
+        return 1;
+    }
+    OpenedProject project;
+    if (!project.Open(options, err))
+        return 1;
+    if (const std::string error = RenderDrawingPicture(project.Model(), file, *format);
+        !error.empty()) {
+        err << error << "\n";
+        return 1;
+    }
+    out << "Bild geschrieben: " << file << "\n";
+    return 0;
+#else
+    (void)options;
+    (void)file;
+    (void)out;
+    err << "Dieses quelmo-run ist ohne Qt gebaut und zeichnet keine Bilder\n";
+    return 1;
+#endif
 }
 
 } // namespace quelmo

@@ -46,6 +46,11 @@ int RunProject(const RunOptions& options, std::ostream& out, std::ostream& err);
 int ExportProject(const ProjectOptions& options, const std::string& file, std::ostream& out,
                   std::ostream& err);
 
+// "render": the schematic as a picture, its format by the file's extension (.png, .svg, .pdf,
+// .bmp, .emf); a runner built without Qt says it cannot.
+int RenderProject(const ProjectOptions& options, const std::string& file, std::ostream& out,
+                  std::ostream& err);
+
 // Reads a period bound; false with a German reason.
 bool ParsePeriodBound(const std::string& text, bool end, DateTime& value, std::string& error);
 

@@ -208,5 +208,21 @@ TEST_F(ExampleProjectFolder, SummaryAsCsvHasOneLinePerElementAndTheHeader) {
     EXPECT_NE(text.find("\nRÜB Mühlberg;Kläranlage Weidenbach;"), std::string::npos);
 }
 
+#ifdef QUELMO_WITH_PICTURES
+TEST_F(ExampleProjectFolder, RenderWritesTheSchematicInTheFormatOfItsExtension) {
+    for (const auto& [name, start] : {std::pair{"schema.png", std::string("\x89PNG")},
+                                      std::pair{"schema.svg", std::string("<?xml")},
+                                      std::pair{"schema.pdf", std::string("%PDF")}}) {
+        SCOPED_TRACE(name);
+        std::ostringstream out, err;
+        ASSERT_EQ(RenderProject({Project(), {}}, Path(name), out, err), 0) << err.str();
+        EXPECT_EQ(ReadAll(Path(name)).substr(0, start.size()), start);
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(RenderProject({Project(), {}}, Path("schema.gif"), out, err), 1);
+    EXPECT_NE(err.str().find("Bildformat unbekannt"), std::string::npos);
+}
+#endif
+
 } // namespace
 } // namespace quelmo
