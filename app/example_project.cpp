@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include <filesystem>
+
 namespace quelmo {
 
 namespace {
@@ -252,6 +254,9 @@ bool SaveExampleProject(const std::string& base, std::string& error) {
     NetworkBuilder net(model);
     BuildExampleNetwork(net, kExampleRainName);
     model.Name = base;
+    // The series lies beside the project wherever it is written.
+    std::error_code ec;
+    model.FileFolder = std::filesystem::absolute(base, ec).parent_path().string();
     return SaveProjectFile(model, error);
 }
 

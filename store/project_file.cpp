@@ -9,6 +9,7 @@
 
 #include "core/catchment.h"
 #include "core/element.h"
+#include "core/rain_gauge.h"
 #include "core/settlement_area.h"
 #include "schematic/shape.h"
 #include "store/component_names.h"
@@ -290,7 +291,53 @@ std::optional<std::string> FormatProjectFile(TM3Model& model, std::string& error
     }
 }
 
+namespace {
+
+bool WriteProjectFiles(TM3Model& model, std::string& error);
+
+// Rain-file names as they must be stored in newFolder: a file in that folder or below it by its
+// relative name, any other absolute, so that the project and its series can travel together.
+// Returns the gauges with their former names, for putting them back when saving fails.
+std::vector<std::pair<TREG*, std::string>> RebaseRainFiles(TM3Model& model,
+                                                           const std::filesystem::path& newFolder) {
+    namespace fs = std::filesystem;
+    std::vector<std::pair<TREG*, std::string>> former;
+    for (const auto& shape : model.Shapes()) {
+        TElement* element = shape->Element();
+        if (!element || element->Kind() != ElementKind::RainGauge)
+            continue;
+        auto* gauge = static_cast<TREG*>(element);
+        if (gauge->FileName.empty())
+            continue;
+        const fs::path file = fs::path(gauge->ResolvedFileName(model.FileFolder));
+        const fs::path relative = file.lexically_relative(newFolder);
+        const bool inside = !relative.empty() && *relative.begin() != "..";
+        former.emplace_back(gauge, gauge->FileName);
+        gauge->FileName = inside ? relative.generic_string() : file.string();
+    }
+    return former;
+}
+
+} // namespace
+
 bool SaveProjectFile(TM3Model& model, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path newFolder = fs::absolute(ProjectFilePath(model.Name), ec).parent_path();
+    auto former = RebaseRainFiles(model, newFolder);
+    const bool saved = WriteProjectFiles(model, error);
+    if (saved) {
+        model.FileFolder = newFolder.string();
+    } else {
+        for (auto& [gauge, name] : former)
+            gauge->FileName = std::move(name);
+    }
+    return saved;
+}
+
+namespace {
+
+bool WriteProjectFiles(TM3Model& model, std::string& error) {
     const std::filesystem::path path = ProjectFilePath(model.Name);
     const auto fail = [&](const std::string& reason) {
         error = "Die Datei '" + path.string() + "' wurde nicht gespeichert: " + reason;
@@ -320,6 +367,8 @@ bool SaveProjectFile(TM3Model& model, std::string& error) {
     model.ChangeCount = 0;
     return true;
 }
+
+} // namespace
 
 bool ReadProjectPacket(std::string_view bytes, const std::string& sourceName, TM3Model& model,
                        std::string& error) {
@@ -356,6 +405,8 @@ std::unique_ptr<TM3Model> OpenProjectFile(TDataModule1& tables, const std::strin
         return nullptr;
     }
     model->Name = base;
+    std::error_code ec;
+    model->FileFolder = std::filesystem::absolute(path, ec).parent_path().string();
     ReadSideFiles(*model);
     CheckPatternIndices(*model);
     model->Summarize();

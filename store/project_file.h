@@ -24,7 +24,10 @@ std::optional<std::string> FormatProjectFile(TM3Model& model, std::string& error
 // Writes base + ".Q21" (and base + ".PRL" when the model has a text list) through a temporary
 // file in the same folder, replacing the old file only when the new one is complete. The change
 // counter is reset only after success; on failure error names the file and the reason and the
-// old file is as it was.
+// old file is as it was. Every rain file that lies in the file's folder or below it is stored by
+// its name relative to that folder, every other one absolute (relative names resolved against
+// the folder the model came from), so that saving under another folder keeps every gauge
+// pointing at its file.
 bool SaveProjectFile(TM3Model& model, std::string& error);
 
 // Builds the drawing of packet bytes in an empty model: shapes, elements, links (refused links

@@ -27,7 +27,10 @@ public:
     explicit TM3Model(TDataModule1& tables);
     ~TM3Model() override;
 
-    int ChangeCount = 0;            // every change counts; 0 after saving and opening
+    int ChangeCount = 0; // every change counts; 0 after saving and opening
+    // The folder of the file the model was last opened from or saved to, against which its
+    // relative rain-file names count; empty for a project never saved (the working directory).
+    std::string FileFolder;
     bool Loading = false;           // set while a file is read into the model
     bool LegacyImport = false;      // set while a project of an older generation is rebuilt
     std::vector<std::string> Texts; // the text list, kept in base + ".PRL"

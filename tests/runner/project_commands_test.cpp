@@ -2,6 +2,9 @@
 #include "app/project_commands.h"
 #include "app/rain_import_command.h"
 #include "core/sha256.h"
+#include "store/project_file.h"
+#include "store/project_model.h"
+#include "store/project_tables.h"
 
 #include "scratch_folder.h"
 
@@ -59,6 +62,30 @@ TEST_F(ExampleProjectFolder, AProjectFolderRunsTheSameAfterItWasCopiedElsewhere)
                           std::filesystem::copy_options::recursive);
     std::filesystem::remove_all(folder_ / "projekt");
     EXPECT_EQ(ReportOf(Options(Path("kopie/tiefer/Beispielstadt.Q21")), "b.csv"), original);
+}
+
+// Saving under another folder keeps every gauge on its file: relative where the file lies below
+// the new folder, absolute otherwise.
+TEST_F(ExampleProjectFolder, SaveAsIntoAnotherFolderKeepsTheRunWorking) {
+    const std::string original = ReportOf(Options(Project()), "a.csv");
+    TDataModule1 tables;
+    std::string error;
+    auto model = OpenProjectFile(tables, Path("projekt/Beispielstadt"), error);
+    ASSERT_TRUE(model) << error;
+    std::filesystem::create_directories(folder_ / "anderswo");
+    model->Name = Path("anderswo/Variante");
+    ASSERT_TRUE(SaveProjectFile(*model, error)) << error;
+    EXPECT_NE(ReadAll(Path("anderswo/Variante.Q21")).find(Path("projekt/goerlitz_5min.REG")),
+              std::string::npos);
+    EXPECT_EQ(ReportOf(Options(Path("anderswo/Variante.Q21")), "b.csv"), original);
+
+    // Back beside the series, the name is relative again.
+    model->Name = Path("projekt/Kopie");
+    ASSERT_TRUE(SaveProjectFile(*model, error)) << error;
+    const std::string copy = ReadAll(Path("projekt/Kopie.Q21"));
+    EXPECT_EQ(copy.find(Path("projekt/goerlitz_5min.REG")), std::string::npos);
+    EXPECT_NE(copy.find(std::string("\"") + kExampleRainName + "\""), std::string::npos);
+    EXPECT_EQ(ReportOf(Options(Path("projekt/Kopie.Q21")), "c.csv"), original);
 }
 
 TEST_F(ExampleProjectFolder, TheSameInputGivesTheSameResultFiles) {

@@ -575,8 +575,9 @@ TEST_F(RiverPoint, ScriptSteersBothThrottlesOfTheBasin) {
         EXPECT_NEAR(Point().DischargeVolume, c.discharge, 1e-9);
         EXPECT_NEAR(Point().Storage.Current.Q, c.storage, 1e-9);
         EXPECT_NEAR(Point().River.Q, c.river, 1e-9);
-        if (*c.seen)
+        if (*c.seen) {
             EXPECT_EQ(ScriptText(interpreter.GetVariable("h"), interpreter.Settings()), c.seen);
+        }
         run.Scripts = nullptr;
     }
 }
