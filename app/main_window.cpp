@@ -1730,6 +1730,7 @@ void MainWindow::SimulationCommand() {
     // The run of another network is forgotten; the same network keeps its last run.
     if (!dialog->Network() || dialog->Network() != current_->Drawing().Root())
         dialog->SetNetwork(current_->Drawing().Root());
+    dialog->SetProjectFolder(QFileInfo(Text(current_->FileName())).absolutePath().toStdString());
     dialog->exec();
 }
 

@@ -247,6 +247,7 @@ void SimulationRunDialog::Start() {
     run_.reset();
     Observer observer(*this);
     run_ = std::make_unique<TSimulation>(root_, record_, &observer);
+    run_->ProjectFolder = projectFolder_;
     outcome_ = run_->Run(ToDateTime(Begin()), 0.0, ToDateTime(End()), 0.0);
 
     running_ = false;

@@ -56,6 +56,9 @@ public:
     // The network to run from its root; forgets the last run. The period is proposed from the
     // first rain gauge's series: its last ten whole years.
     void SetNetwork(TCadShape* root);
+    // The folder of the project file, against which relative rain-file names count; empty: the
+    // working directory (a project never saved).
+    void SetProjectFolder(std::string folder) { projectFolder_ = std::move(folder); }
     TCadShape* Network() const { return root_; }
     void SetPeriod(QDate begin, QDate end);
     QDate Begin() const;
@@ -83,6 +86,7 @@ private:
     void ProposePeriod();
 
     TCadShape* root_ = nullptr;
+    std::string projectFolder_;
     std::unique_ptr<TSimulation> run_;
     RunRecord record_;
     std::optional<TSimulation::Outcome> outcome_;
