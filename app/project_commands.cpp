@@ -18,6 +18,7 @@
 #include "store/table_value.h"
 #include "store/text_encoding.h"
 #include "verification/summary_export.h"
+#include "water/receiving_water_assessment.h"
 
 #ifdef QUELMO_WITH_PICTURES
 #include "schematic/painter/drawing_picture.h"
@@ -347,6 +348,9 @@ int RunProject(const RunOptions& options, std::ostream& out, std::ostream& err) 
     ProgressBar progress(from, to);
     output.SetProgress(&progress);
     TDataModule2 tables;
+    // The discharge points are judged against their river's requirements after the run.
+    TReceivingWaterAssessment assessment;
+    tables.Evaluation = &assessment;
     TeeOutput both(output, tables);
     TSimulation run(project.Model().Root(), both, &progress);
     project.Attach(run);

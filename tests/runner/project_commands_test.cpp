@@ -111,6 +111,10 @@ TEST_F(ExampleProjectFolder, TheSameInputGivesTheSameResultFiles) {
         ++files;
     }
     EXPECT_GE(files, 36); // every table, the manifest and the workbook
+    // The river assessment ran: both discharge points have their evaluation row.
+    const std::string evaluation = ReadAll(Path("erster/Lauf_CDSHDAuswertung.xml"));
+    for (const char* point : {"Weidenbach oberhalb", "Weidenbach unterhalb"})
+        EXPECT_NE(evaluation.find(point), std::string::npos) << point;
 
     const std::string manifest = ReadAll(Path("erster/Lauf_Manifest.txt"));
     std::string projectHash, error;
