@@ -228,9 +228,22 @@ bool WriteManifest(const std::filesystem::path& file, const RunOptions& options,
     return true;
 }
 
+// The computing time is the one report value that differs between runs of the same inputs; the
+// console shows it, the saved set keeps its row without the value, so equal inputs give equal
+// files.
+void BlankComputingTime(TDataModule2& tables) {
+    TDataTable& report = tables.CDSReport;
+    if (!report.Locate("S1", TableValue(std::string_view("Rechenzeit"))))
+        return;
+    report.Edit();
+    report.SetValue(report.FieldIndex("S2"), TableValue(std::string_view("")));
+    report.Post();
+}
+
 bool WriteResults(const RunOptions& options, TDataModule2& tables, const OpenedProject& project,
                   const TSimulation& run, std::ostream& out, std::ostream& err) {
     namespace fs = std::filesystem;
+    BlankComputingTime(tables);
     const fs::path chosen = options.resultSet;
     const auto base = SaveBaseName(chosen);
     std::string message;

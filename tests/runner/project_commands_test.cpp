@@ -111,6 +111,9 @@ TEST_F(ExampleProjectFolder, TheSameInputGivesTheSameResultFiles) {
         ++files;
     }
     EXPECT_GE(files, 36); // every table, the manifest and the workbook
+    // The computing time would differ from run to run: its row is kept without the value.
+    EXPECT_NE(ReadAll(Path("erster/Lauf_CDSReport.sim")).find(R"(S1="Rechenzeit" S2="")"),
+              std::string::npos);
     // The river assessment ran: both discharge points have their evaluation row.
     const std::string evaluation = ReadAll(Path("erster/Lauf_CDSHDAuswertung.xml"));
     for (const char* point : {"Weidenbach oberhalb", "Weidenbach unterhalb"})
