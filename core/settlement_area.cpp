@@ -5,6 +5,7 @@
 #include "core/run_context.h"
 #include "core/text_utils.h"
 #include "core/water_chemistry.h"
+#include "water/parameter_row.h"
 
 #include <array>
 #include <charconv>
@@ -36,36 +37,11 @@ DateTime Today() {
     return static_cast<DateTime>(EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
 }
 
-// Cell readers: a null or unusable cell keeps the current value.
-double AsFloat(const RowValue& v, double current) {
-    if (const auto* d = std::get_if<double>(&v))
-        return *d;
-    if (const auto* i = std::get_if<int>(&v))
-        return *i;
-    if (const auto* s = std::get_if<std::string>(&v))
-        return ToFloat(*s, current);
-    return current;
-}
-
 int AsInt(const RowValue& v, int current) {
     if (const auto* i = std::get_if<int>(&v))
         return *i;
     if (std::holds_alternative<double>(v) || std::holds_alternative<std::string>(v))
-        return static_cast<int>(RoundHalfEven(AsFloat(v, current)));
-    return current;
-}
-
-bool AsBool(const RowValue& v, bool current) {
-    if (const auto* b = std::get_if<bool>(&v))
-        return *b;
-    if (const auto* i = std::get_if<int>(&v))
-        return *i != 0;
-    return current;
-}
-
-std::string AsText(const RowValue& v, const std::string& current) {
-    if (const auto* s = std::get_if<std::string>(&v))
-        return *s;
+        return static_cast<int>(RoundHalfEven(CellAsFloat(v, current)));
     return current;
 }
 
@@ -81,51 +57,51 @@ struct Column {
 const std::array<Column, 24> kNetColumns = {{
     {"ID", nullptr, nullptr},
     {"NUMMER", [](const TNET& n) -> RowValue { return n.Nummer; },
-     [](TNET& n, const RowValue& v) { n.Nummer = AsText(v, n.Nummer); }},
+     [](TNET& n, const RowValue& v) { n.Nummer = CellAsText(v, n.Nummer); }},
     {"PROJEKTNAME", [](const TNET& n) -> RowValue { return n.ProjectName; },
-     [](TNET& n, const RowValue& v) { n.ProjectName = AsText(v, n.ProjectName); }},
+     [](TNET& n, const RowValue& v) { n.ProjectName = CellAsText(v, n.ProjectName); }},
     {"AUFTRAGGEBER", [](const TNET& n) -> RowValue { return n.Auftraggeber; },
-     [](TNET& n, const RowValue& v) { n.Auftraggeber = AsText(v, n.Auftraggeber); }},
+     [](TNET& n, const RowValue& v) { n.Auftraggeber = CellAsText(v, n.Auftraggeber); }},
     {"VARIANTE", [](const TNET& n) -> RowValue { return n.Variante; },
-     [](TNET& n, const RowValue& v) { n.Variante = AsText(v, n.Variante); }},
+     [](TNET& n, const RowValue& v) { n.Variante = CellAsText(v, n.Variante); }},
     {"DATUM", [](const TNET& n) -> RowValue { return n.Datum; },
-     [](TNET& n, const RowValue& v) { n.Datum = AsFloat(v, n.Datum); }},
+     [](TNET& n, const RowValue& v) { n.Datum = CellAsFloat(v, n.Datum); }},
     // The design rain of the summary is the series; this column is kept at 0.
     {"R15", [](const TNET&) -> RowValue { return 0.0; }, nullptr},
     {"HNA", [](const TNET& n) -> RowValue { return static_cast<int>(RoundHalfEven(n.HNA)); },
-     [](TNET& n, const RowValue& v) { n.HNA = AsFloat(v, n.HNA); }},
+     [](TNET& n, const RowValue& v) { n.HNA = CellAsFloat(v, n.HNA); }},
     {"PSIA", [](const TNET& n) -> RowValue { return n.PSIA; },
-     [](TNET& n, const RowValue& v) { n.PSIA = AsFloat(v, n.PSIA); }},
+     [](TNET& n, const RowValue& v) { n.PSIA = CellAsFloat(v, n.PSIA); }},
     {"ZEBEV", [](const TNET& n) -> RowValue { return std::to_string(n.ZEBEV); },
      [](TNET& n, const RowValue& v) { n.ZEBEV = AsInt(v, n.ZEBEV); }},
     {"NAM", [](const TNET& n) -> RowValue { return n.NAM; },
-     [](TNET& n, const RowValue& v) { n.NAM = AsBool(v, n.NAM); }},
+     [](TNET& n, const RowValue& v) { n.NAM = CellAsBool(v, n.NAM); }},
     {"cS", [](const TNET& n) -> RowValue { return n.cS; },
-     [](TNET& n, const RowValue& v) { n.cS = AsFloat(v, n.cS); }},
+     [](TNET& n, const RowValue& v) { n.cS = CellAsFloat(v, n.cS); }},
     {"cI", [](const TNET& n) -> RowValue { return n.cI; },
-     [](TNET& n, const RowValue& v) { n.cI = AsFloat(v, n.cI); }},
+     [](TNET& n, const RowValue& v) { n.cI = CellAsFloat(v, n.cI); }},
     {"cM", [](const TNET& n) -> RowValue { return n.cM; },
-     [](TNET& n, const RowValue& v) { n.cM = AsFloat(v, n.cM); }},
+     [](TNET& n, const RowValue& v) { n.cM = CellAsFloat(v, n.cM); }},
     {"Regenreihe", [](const TNET& n) -> RowValue { return n.Spenden.Name; },
-     [](TNET& n, const RowValue& v) { n.Spenden.Name = AsText(v, n.Spenden.Name); }},
+     [](TNET& n, const RowValue& v) { n.Spenden.Name = CellAsText(v, n.Spenden.Name); }},
     {"CrBSB", [](const TNET& n) -> RowValue { return n.RainWater.BSB5; },
-     [](TNET& n, const RowValue& v) { n.RainWater.BSB5 = AsFloat(v, n.RainWater.BSB5); }},
+     [](TNET& n, const RowValue& v) { n.RainWater.BSB5 = CellAsFloat(v, n.RainWater.BSB5); }},
     {"CRNH4", [](const TNET& n) -> RowValue { return n.RainWater.NH4N; },
-     [](TNET& n, const RowValue& v) { n.RainWater.NH4N = AsFloat(v, n.RainWater.NH4N); }},
+     [](TNET& n, const RowValue& v) { n.RainWater.NH4N = CellAsFloat(v, n.RainWater.NH4N); }},
     {"CRPH", [](const TNET& n) -> RowValue { return n.RainWater.PHQ; },
-     [](TNET& n, const RowValue& v) { n.RainWater.PHQ = AsFloat(v, n.RainWater.PHQ); }},
+     [](TNET& n, const RowValue& v) { n.RainWater.PHQ = CellAsFloat(v, n.RainWater.PHQ); }},
     {"CRALK", [](const TNET& n) -> RowValue { return n.RainWater.Alk; },
-     [](TNET& n, const RowValue& v) { n.RainWater.Alk = AsFloat(v, n.RainWater.Alk); }},
+     [](TNET& n, const RowValue& v) { n.RainWater.Alk = CellAsFloat(v, n.RainWater.Alk); }},
     {"dnBSB", [](const TNET& n) -> RowValue { return n.RunoffLoad.BSB5; },
-     [](TNET& n, const RowValue& v) { n.RunoffLoad.BSB5 = AsFloat(v, n.RunoffLoad.BSB5); }},
+     [](TNET& n, const RowValue& v) { n.RunoffLoad.BSB5 = CellAsFloat(v, n.RunoffLoad.BSB5); }},
     {"dnNH4", [](const TNET& n) -> RowValue { return n.RunoffLoad.NH4N; },
-     [](TNET& n, const RowValue& v) { n.RunoffLoad.NH4N = AsFloat(v, n.RunoffLoad.NH4N); }},
+     [](TNET& n, const RowValue& v) { n.RunoffLoad.NH4N = CellAsFloat(v, n.RunoffLoad.NH4N); }},
     {"crDO2", [](const TNET& n) -> RowValue { return n.CrDO2; },
-     [](TNET& n, const RowValue& v) { n.CrDO2 = AsFloat(v, n.CrDO2); }},
+     [](TNET& n, const RowValue& v) { n.CrDO2 = CellAsFloat(v, n.CrDO2); }},
     {"crT", [](const TNET& n) -> RowValue { return n.WaterTemp0; },
-     [](TNET& n, const RowValue& v) { n.WaterTemp0 = AsFloat(v, n.WaterTemp0); }},
+     [](TNET& n, const RowValue& v) { n.WaterTemp0 = CellAsFloat(v, n.WaterTemp0); }},
     {"mNN", [](const TNET& n) -> RowValue { return n.Elevation; },
-     [](TNET& n, const RowValue& v) { n.Elevation = AsFloat(v, n.Elevation); }},
+     [](TNET& n, const RowValue& v) { n.Elevation = CellAsFloat(v, n.Elevation); }},
 }};
 
 // "ID", "Name", "T", then one spend column per duration step of the series.
@@ -306,12 +282,12 @@ void TNET::AssignFromRow(const Row& row) {
 
 void TNET::AssignFromIntensityRow(const Row& row) {
     if (const RowValue* cell = FindCell(row, kIntensityColumns[1]))
-        Spenden.Name = AsText(*cell, Spenden.Name);
+        Spenden.Name = CellAsText(*cell, Spenden.Name);
     if (const RowValue* cell = FindCell(row, kIntensityColumns[2]))
-        Spenden.T = AsFloat(*cell, Spenden.T);
+        Spenden.T = CellAsFloat(*cell, Spenden.T);
     for (std::size_t k = 0; k < Spenden.Spends.size(); ++k)
         if (const RowValue* cell = FindCell(row, kIntensityColumns[kIntensitySpendOffset + k]))
-            Spenden.Spends[k] = AsFloat(*cell, Spenden.Spends[k]);
+            Spenden.Spends[k] = CellAsFloat(*cell, Spenden.Spends[k]);
     UpdateDerived();
 }
 

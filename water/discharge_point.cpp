@@ -7,6 +7,7 @@
 #include "core/text_utils.h"
 #include "core/water_chemistry.h"
 #include "water/oxygen_sag.h"
+#include "water/parameter_row.h"
 
 #include <algorithm>
 #include <array>
@@ -74,17 +75,6 @@ void ClampToPhysical(TFrachten& v) {
         v.UpdatePH();
 }
 
-// Cell readers: a null or unusable cell keeps the current value.
-double AsFloat(const RowValue& v, double current) {
-    if (const auto* d = std::get_if<double>(&v))
-        return *d;
-    if (const auto* i = std::get_if<int>(&v))
-        return *i;
-    if (const auto* s = std::get_if<std::string>(&v))
-        return ToFloat(*s, current);
-    return current;
-}
-
 // Texts that are no number ("?") read as 0.
 int AsInt(const RowValue& v, int current) {
     if (const auto* i = std::get_if<int>(&v))
@@ -93,20 +83,6 @@ int AsInt(const RowValue& v, int current) {
         return int(RoundHalfEven(*d));
     if (const auto* s = std::get_if<std::string>(&v))
         return int(RoundHalfEven(ToFloat(*s, 0.0)));
-    return current;
-}
-
-bool AsBool(const RowValue& v, bool current) {
-    if (const auto* b = std::get_if<bool>(&v))
-        return *b;
-    if (const auto* i = std::get_if<int>(&v))
-        return *i != 0;
-    return current;
-}
-
-std::string AsText(const RowValue& v, const std::string& current) {
-    if (const auto* s = std::get_if<std::string>(&v))
-        return *s;
     return current;
 }
 
@@ -126,17 +102,17 @@ struct Column {
 #define EST_FLOAT(column, field)                                                                   \
     {                                                                                              \
         column, [](const TESTValues& v, const TNET&) -> RowValue { return v.field; },              \
-            [](TESTValues& v, const RowValue& x) { v.field = AsFloat(x, v.field); }                \
+            [](TESTValues& v, const RowValue& x) { v.field = CellAsFloat(x, v.field); }            \
     }
 #define EST_BOOL(column, field)                                                                    \
     {                                                                                              \
         column, [](const TESTValues& v, const TNET&) -> RowValue { return v.field; },              \
-            [](TESTValues& v, const RowValue& x) { v.field = AsBool(x, v.field); }                 \
+            [](TESTValues& v, const RowValue& x) { v.field = CellAsBool(x, v.field); }             \
     }
 #define EST_TEXT(column, field)                                                                    \
     {                                                                                              \
         column, [](const TESTValues& v, const TNET&) -> RowValue { return v.field; },              \
-            [](TESTValues& v, const RowValue& x) { v.field = AsText(x, v.field); }                 \
+            [](TESTValues& v, const RowValue& x) { v.field = CellAsText(x, v.field); }             \
     }
 #define EST_CODE(column, field)                                                                    \
     {                                                                                              \

@@ -1,10 +1,35 @@
 #include "water/parameter_row.h"
 
 #include "core/date_time.h"
+#include "core/text_utils.h"
 
 #include <cmath>
 
 namespace quelmo {
+
+double CellAsFloat(const ParameterValue& v, double current) {
+    if (const auto* d = std::get_if<double>(&v))
+        return *d;
+    if (const auto* i = std::get_if<int>(&v))
+        return *i;
+    if (const auto* s = std::get_if<std::string>(&v))
+        return ToFloat(*s, current);
+    return current;
+}
+
+bool CellAsBool(const ParameterValue& v, bool current) {
+    if (const auto* b = std::get_if<bool>(&v))
+        return *b;
+    if (const auto* i = std::get_if<int>(&v))
+        return *i != 0;
+    return current;
+}
+
+std::string CellAsText(const ParameterValue& v, const std::string& current) {
+    if (const auto* s = std::get_if<std::string>(&v))
+        return *s;
+    return current;
+}
 
 const ParameterValue* FindParameter(const ParameterRow& row, std::string_view name) {
     for (const auto& [column, value] : row)

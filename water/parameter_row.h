@@ -22,6 +22,12 @@ std::optional<double> RowNumber(const ParameterRow& row, std::string_view name);
 std::optional<std::string> RowText(const ParameterRow& row, std::string_view name);
 std::optional<bool> RowFlag(const ParameterRow& row, std::string_view name);
 
+// Cell readers: a null or unusable cell keeps the current value; texts are read as numbers in
+// the locale.
+double CellAsFloat(const ParameterValue& v, double current);
+bool CellAsBool(const ParameterValue& v, bool current);
+std::string CellAsText(const ParameterValue& v, const std::string& current);
+
 // Reading helpers that keep the current value where the row gives none.
 void ReadNumber(const ParameterRow& row, std::string_view name, double& value);
 void ReadInteger(const ParameterRow& row, std::string_view name, int& value);
