@@ -16,9 +16,8 @@ std::ostream& ConsoleOutput::Line() {
     return out_;
 }
 
-void ConsoleOutput::Message(std::string_view kind, std::string_view subject,
-                            std::string_view text) {
-    Line() << kind << "\t" << subject << "\t" << text << "\n";
+void ConsoleOutput::Message(MessageKind kind, std::string_view subject, std::string_view text) {
+    Line() << MessageKindText(kind) << "\t" << subject << "\t" << text << "\n";
 }
 
 void ConsoleOutput::Report(std::string_view s1, std::string_view s2, std::string_view s3) {

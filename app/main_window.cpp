@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/example_drawing.h"
+#include "app/example_project.h"
 #include "app/messages.h"
 #include "app/project.h"
 #include "app/project_store.h"
@@ -49,7 +50,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -184,6 +184,7 @@ MainWindow::MainWindow(std::unique_ptr<ProjectStore> store, QWidget* parent)
     if (!store_)
         store_ = std::make_unique<DrawingProjectStore>();
     programDir_ = QCoreApplication::applicationDirPath();
+    exampleDir_ = QDir(programDir_).filePath(QStringLiteral("../examples"));
     MakeAddressFields(*address_);
     setWindowTitle(QString::fromUtf8(productTitle()));
     CreateLayout();
@@ -206,6 +207,10 @@ MainWindow::~MainWindow() {
 
 void MainWindow::SetProgramDir(const QString& dir) {
     programDir_ = dir;
+}
+
+void MainWindow::SetExampleDir(const QString& dir) {
+    exampleDir_ = dir;
 }
 
 void MainWindow::SetPrompts(std::unique_ptr<WindowPrompts> prompts) {
@@ -1102,15 +1107,13 @@ bool MainWindow::OpenProjectFile(const QString& path) {
 }
 
 bool MainWindow::OpenExampleProject() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::string error;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    const std::string rainFile = EnsureExampleRainFile(folder.toStdString(), error);
-    QApplication::restoreOverrideCursor();
-    if (rainFile.empty()) {
-        Tell(Text(error));
+    const QString rain =
+        QDir::cleanPath(QDir(exampleDir_).filePath(QString::fromUtf8(kExampleRainName)));
+    if (!QFileInfo::exists(rain)) {
+        Tell(QString::fromUtf8("Die Regenreihe des Beispiels fehlt: %1").arg(rain));
         return false;
     }
+    const std::string rainFile = rain.toStdString();
     // Examples are named in the program folder, so they are saved under a name of one's own.
     const QString name = QDir(programDir_).filePath(QString::fromUtf8(kExampleName));
     for (const auto& p : projects_)

@@ -50,6 +50,9 @@ public:
     // folder unless set.
     QString ProgramDir() const { return programDir_; }
     void SetProgramDir(const QString& dir);
+    // The folder of the bundled example data (its converted rain series); the build puts it
+    // beside the program's folder, as "../examples".
+    void SetExampleDir(const QString& dir);
     // Answers the window's questions from now on (tests).
     void SetPrompts(std::unique_ptr<WindowPrompts> prompts);
     // Reads the program-folder files and creates the empty first project; the program calls it
@@ -170,7 +173,7 @@ private:
     std::unique_ptr<TDataTable> address_;
     bool addressChanged_ = false;
     QString programDir_;
-    QString exampleRainFile_;
+    QString exampleDir_;
     TFont defaultFont_;
     int connectMode_ = 0; // 1 follower, 2 clarifier overflow, 3 water, 4 tank overflow, 5 gauge
     bool buttonDown_ = false;

@@ -128,16 +128,12 @@ DateTime TimeOf(DateTime t) {
     return t - DayOf(t);
 }
 
-bool IsError(std::string_view kind) {
-    return kind == "Fehler!" || kind == "Fehler";
-}
-
 // Console output that also keeps what the commands evaluate afterwards.
 class RecordingOutput : public ConsoleOutput {
 public:
     using ConsoleOutput::ConsoleOutput;
-    void Message(std::string_view kind, std::string_view subject, std::string_view text) override {
-        errors_ += IsError(kind) ? 1 : 0;
+    void Message(MessageKind kind, std::string_view subject, std::string_view text) override {
+        errors_ += IsErrorKind(kind) ? 1 : 0;
         ConsoleOutput::Message(kind, subject, text);
     }
     void Report(std::string_view s1, std::string_view s2, std::string_view s3) override {

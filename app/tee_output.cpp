@@ -6,7 +6,7 @@ void TeeOutput::Clear() {
     first_.Clear();
     second_.Clear();
 }
-void TeeOutput::Message(std::string_view kind, std::string_view subject, std::string_view text) {
+void TeeOutput::Message(MessageKind kind, std::string_view subject, std::string_view text) {
     first_.Message(kind, subject, text);
     second_.Message(kind, subject, text);
 }

@@ -54,7 +54,7 @@ constexpr double kFlatMarginKiB = 64.0;
 // Runs write nothing: the benchmark measures the engine, not the result tables.
 class NoOutput : public RunOutput {
 public:
-    void Message(std::string_view, std::string_view, std::string_view) override {}
+    void Message(MessageKind, std::string_view, std::string_view) override {}
     void Report(std::string_view, std::string_view, std::string_view) override {}
     void Gauge(std::string_view, std::string_view, std::string_view, std::string_view) override {}
     void Event(int, DateTime, DateTime, std::string_view, bool) override {}

@@ -20,7 +20,6 @@ namespace quelmo {
 namespace {
 
 constexpr std::string_view kNoteNotConfigured = "nicht konfiguriert; kein Abfluss";
-constexpr std::string_view kNoteMisconnections = "Fehlanschlüsse!";
 
 // Annual runoff depth (mm/a) for which the storm-runoff concentrations hold: 800 mm of rain at a
 // runoff coefficient of 0.7.
@@ -267,7 +266,7 @@ void TKEZ::RunStart(const RunContext& run) {
         if (factor != 0.0)
             pollutionFactor_ = factor;
         cascade_.Init(run.StepMinutes);
-        cascade_.SetTail(kTailVolume / 10.0); // mm·ha
+        cascade_.SetTail(kTailVolume / kCubicMetresPerMmHa); // mm·ha
         cascadeContent_ = 0.0;
         runoffStep_.known = false;
     }
@@ -390,7 +389,7 @@ void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
             s.known = true;
             s.y = std::bit_cast<uint64_t>(y);
             s.r = std::bit_cast<uint64_t>(r);
-            s.v = 10.0 * y; // mm·ha to m³
+            s.v = kCubicMetresPerMmHa * y;
             s.contentChange = au_ * r - y;
             const double v = s.v;
             const TParameter& c = runoffPerM3_;

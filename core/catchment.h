@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "core/element.h"
+#include "core/run_context.h"
 #include "core/runoff_cascade.h"
 #include "water/area_item.h"
 
@@ -138,7 +139,7 @@ public:
     // Rain water held in wetting and depression storage, mm·ha.
     double DepressionContent() const { return (fill_ * mve_ + bve_ - wetting_) * au_; }
     // Rain water on its way through the runoff cascade, m³.
-    double CascadeContent() const { return 10.0 * cascadeContent_; }
+    double CascadeContent() const { return kCubicMetresPerMmHa * cascadeContent_; }
     // Sets the depression filling back to the start of recorded event i.
     void RestoreEvent(std::size_t i);
 

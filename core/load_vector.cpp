@@ -220,27 +220,15 @@ std::string TParameter::HeaderLine(std::string_view sep) {
     return line;
 }
 
-double TFrachten::ConcNH3(double pKaRun) const {
-    return NH3Load(pKaRun) * Reciprocal(Q);
-}
-
-void TFrachten::AddTo(TFrachten& dst) const {
-    TParameter::AddTo(dst);
+void TFrachten::AddWithVolumesTo(TFrachten& dst) const {
+    AddTo(dst);
     dst.NaturalRunoff += NaturalRunoff;
     dst.Inflow += Inflow;
     dst.StormVolume += StormVolume;
     dst.Stat9 += Stat9;
 }
 
-void TFrachten::AddWeighted(double w, const TParameter& v) {
-    // The base form updates the pH after a positive weight and adds nothing otherwise.
-    if (w <= 0.0)
-        UpdatePH();
-    else
-        TParameter::AddWeighted(w, v);
-}
-
-void TFrachten::SubtractWeighted(double w, const TFrachten& v) {
+void TFrachten::SubtractWeightedUnclamped(double w, const TFrachten& v) {
     SettlePH();
     Q -= w * v.Q;
     BSB5 -= w * v.BSB5;
@@ -354,7 +342,7 @@ void TFrachten::AddWeightedAll(double w, const TFrachten& v) {
 }
 
 void TFrachten::SubtractWeightedAll(double w, const TFrachten& v) {
-    SubtractWeighted(w, v);
+    SubtractWeightedUnclamped(w, v);
     Stat1 -= w * v.Stat1;
     Stat2 -= w * v.Stat2;
     Stat3 -= w * v.Stat3;

@@ -7,8 +7,11 @@
 namespace quelmo {
 
 // A volume (m³ per step during the run, l/s in static summaries) with the loads that travel with
-// it. Concentrations are never stored: they are always load / volume. The operations are not
-// virtual; the derived vector hides them with its own forms, and callers name the form they mean.
+// it. A load is volume × concentration: g during the run (m³ × mg/l), mg/s in the summaries
+// (l/s × mg/l); alkalinity and inorganic carbon count in mmol/l × volume. Concentrations are
+// never stored: they are always load / volume. The operations are not virtual, and the derived
+// vector adds none under a base name that would behave differently, so the type a caller holds
+// never changes a result.
 //
 // The pH (PHQ) follows the carbonate state (Q, TIC, Alk): every mixing recomputes it, and a state
 // that sets none keeps the one before. The time step's forms ("DeferringPH") only mark the pH
@@ -18,15 +21,15 @@ namespace quelmo {
 // reset the mark; UpdatePHLater marks after direct writes).
 class TParameter {
 public:
-    double Q = 0.0;    // volume or flow
-    double BSB5 = 0.0; // load
-    double NH4N = 0.0;
-    double AFS = 0.0; // AFS63
-    double CSB = 0.0;
-    double Alk = 0.0; // alkalinity load (mmol/l × volume)
-    double PHQ = 0.0; // pH × Q
-    double TIC = 0.0; // inorganic carbon load (mmol/l × volume)
-    double O2 = 0.0;
+    double Q = 0.0;    // volume (m³ per step) or flow (l/s)
+    double BSB5 = 0.0; // load, g or mg/s
+    double NH4N = 0.0; // load, g or mg/s
+    double AFS = 0.0;  // AFS63 load, g or mg/s
+    double CSB = 0.0;  // load, g or mg/s
+    double Alk = 0.0;  // alkalinity load (mmol/l × volume)
+    double PHQ = 0.0;  // pH × Q
+    double TIC = 0.0;  // inorganic carbon load (mmol/l × volume)
+    double O2 = 0.0;   // dissolved oxygen load, g or mg/s
 
     void Set(double q, double bsb5, double nh4n, double afs, double phq, double alk, double csb,
              double tic, double o2);
@@ -37,7 +40,9 @@ public:
 
     void AssignTo(TParameter& dst) const { static_cast<TParameter&>(dst) = *this; }
     void AddTo(TParameter& dst) const;
+    // Q, loads and PHQ × f, then a pH update; f = 1 changes nothing, not even a stale pH.
     void Scale(double f);
+    // Weights of 0 or less add nothing.
     void AddWeighted(double w, const TParameter& v);
     void AddWeighted(std::span<const double> w, std::span<const TParameter* const> v);
     // Clamps every field at 0.
@@ -113,29 +118,36 @@ private:
     [[gnu::noinline]] void SettlePendingPH();
 };
 
-// Load vector with twelve volume and statistic slots.
+// Load vector with twelve volume and statistic slots. Volumes are m³ like Q. Stat1 … Stat9 mean
+// what the element holding them makes them mean; a slot no element writes stays 0.
 class TFrachten : public TParameter {
 public:
-    double Stat1 = 0.0;
+    double Stat1 = 0.0; // written by no element
+    // A catchment's Production: the rain lost to wetting and depression storage, mm·ha.
+    // A treatment plant's yearly and total sums: the tank and clarifier overflow of the
+    // structures upstream, m³.
     double Stat2 = 0.0;
+    // Yearly and total sums of every element below an overflow, overflow tank or clarifier tank,
+    // and of a plant below a measure: the rain water (inflow less its dry part) that reached
+    // those structures, m³.
     double Stat3 = 0.0;
-    double Store = 0.0; // latest cascade output of a catchment (mm·ha per step)
+    double Store = 0.0; // latest cascade output of a catchment (mm·ha per step); summed likewise
+    // A structure's yearly and total inflow sums: the number of its overflow events.
     double Stat5 = 0.0;
     double Duration = 0.0; // hours
     double NaturalRunoff = 0.0;
     double Inflow = 0.0;
-    double Stat9 = 0.0;
+    double Stat9 = 0.0; // written by no element
     double StormVolume = 0.0;
     double InfiltrationVolume = 0.0;
     double SewageVolume = 0.0;
 
-    double ConcNH3(double pKaRun) const;
     void AssignTo(TFrachten& dst) const { dst = *this; }
-    // Base AddTo plus NaturalRunoff, Inflow, StormVolume and Stat9.
-    void AddTo(TFrachten& dst) const;
-    void AddWeighted(double w, const TParameter& v);
-    // No weight test and no clamping; takes Inflow off as well.
-    void SubtractWeighted(double w, const TFrachten& v);
+    // AddTo, plus NaturalRunoff, Inflow, StormVolume and Stat9; no other slot.
+    void AddWithVolumesTo(TFrachten& dst) const;
+    // Unlike SubtractWeighted: no weight test and no clamping, so fields may turn negative;
+    // takes Inflow and PHQ off as well.
+    void SubtractWeightedUnclamped(double w, const TFrachten& v);
     void Clear() { *this = TFrachten(); }
 
     // Adds everything, every slot exactly once: passing flows downstream and accumulating.
@@ -143,6 +155,8 @@ public:
     void AccumulateInto(std::span<TFrachten* const> targets) const;
     void AddWeightedAll(double w, const TFrachten& v);
     void SubtractWeightedAll(double w, const TFrachten& v);
+    // Scale and every slot × f, then a pH update even for f = 1 (where Scale keeps the stored
+    // pH): a vector whose carbonate slots were written directly gets its pH.
     void ScaleAll(double f);
 
     // The same operations for the time step, with the target's pH update deferred.

@@ -5,6 +5,7 @@
 #include "core/run_context.h"
 #include "core/settlement_area.h"
 #include "core/step_clones.h"
+#include "core/water_chemistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -207,8 +208,17 @@ std::string TRKB::ExportValues(std::string_view sep) const {
                 sep);
 }
 
+void TRKB::AfterSpill(double excessM3, const RunContext& run) {
+    TFrachten& spill = KUEOut.State.Current;
+    const double surfaceLoad = excessM3 / run.StepHours * Reciprocal(Ased); // m/h
+    const double eta = SettlingEfficiency(surfaceLoad);
+    SettledAFS += eta * spill.AFS;
+    spill.AFS = (1.0 - eta) * spill.AFS;
+}
+
 void TRKB::Verify() {
-    Design = DesignClarifierTank(InflowSummary, QD, MaxQKUE, DesignConstantsOf(SettlementAreaOf(*this)));
+    Design =
+        DesignClarifierTank(InflowSummary, QD, MaxQKUE, DesignConstantsOf(SettlementAreaOf(*this)));
     rkrit = Design.rkrit;
     Summary.VErf = Design.Verf;
     Summary.AFS63E = Design.AFS63E;

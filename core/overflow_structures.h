@@ -50,6 +50,8 @@ public:
     std::string ExportValues(std::string_view sep) const override;
     // Also overwrites rkrit with the computed critical rain spend.
     void Verify() override;
+    // Settles part of the spilled solids, released with the next throttle.
+    void AfterSpill(double excessM3, const RunContext& run) override;
 };
 
 // The rows of the structure editor's "Bemessung" list after the last check.

@@ -20,6 +20,18 @@ class TFWGanglinien;
 // so every total keeps its water.
 inline constexpr double kTailVolume = 1e-9;
 
+// m³ of water on 1 ha per mm of depth; rain, runoff cascades and depression storage count in
+// mm·ha.
+inline constexpr double kCubicMetresPerMmHa = 10.0;
+
+// A tank overflow counts as overflow time when it takes more than this share of the step's
+// inflow, and a structure's event as an overflow event when both overflows together carried
+// more than this volume (m³, 0.1 l). Both are fixed, not tied to the step's zero threshold: the
+// hours and event counts of saved results were made with them, and a split that leaves a sliver
+// by rounding lies far below either.
+inline constexpr double kOverflowDurationShare = 1e-4;
+inline constexpr double kOverflowEventVolume = 1e-4;
+
 // Runs an element's management script once in a step; may change the structure's QDRun.
 class ScriptHost {
 public:

@@ -2,6 +2,8 @@
 
 #include "core/date_time.h"
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -11,15 +13,28 @@ class TElement;
 struct TEreignis;
 struct TSystemSums;
 
+// The kinds of the message rows ("CDSFehler"). Errors of the pre-run checks stop the run; the
+// plain "Fehler" is the empty period, the plain "Warnung" what the run adjusts on its own.
+enum class MessageKind { CheckError, CheckWarning, Note, Warning, Error };
+
+inline constexpr std::array<std::string_view, 5> kMessageKindTexts = {
+    "Fehler!", "Warnung!", "Hinweis", "Warnung", "Fehler"};
+
+constexpr std::string_view MessageKindText(MessageKind kind) {
+    return kMessageKindTexts[std::size_t(kind)];
+}
+constexpr bool IsErrorKind(MessageKind kind) {
+    return kind == MessageKind::CheckError || kind == MessageKind::Error;
+}
+
 // Where a run writes its rows. The result tables implement it; tests record the calls.
 class RunOutput {
 public:
     virtual ~RunOutput() = default;
 
     virtual void Clear() {}
-    // "CDSFehler": kind ("Fehler!", "Warnung!", "Hinweis", "Warnung", "Fehler"), subject, text.
-    virtual void Message(std::string_view kind, std::string_view subject,
-                         std::string_view text) = 0;
+    // "CDSFehler": kind, subject, text.
+    virtual void Message(MessageKind kind, std::string_view subject, std::string_view text) = 0;
     // "CDSReport": label, value, remark.
     virtual void Report(std::string_view s1, std::string_view s2 = {},
                         std::string_view s3 = {}) = 0;

@@ -35,7 +35,20 @@ constexpr int64_t kMsPerHour = 3600000;
 constexpr int64_t kEventGapMs = 6 * kMsPerHour;
 // How long an event open at the balance end may keep the run going.
 constexpr int64_t kMaxEventOverrunMs = 30 * kMsPerDay;
-constexpr double kLatitude = 51.13;
+// The model climate: air temperature follows a cosine over the year, coldest kColdestDay days
+// into it; the water temperature follows the air's daily mean, and water temperature and
+// evaporation swing around their daily values over the hours, least at the given hour.
+constexpr double kLatitude = 51.13;       // degrees north, for the evaporation
+constexpr double kMeanAirTemp = 8.2;      // °C
+constexpr double kAirTempAmplitude = 8.7; // K
+constexpr int kColdestDay = 20;           // day of the year
+constexpr double kDaysPerYear = 365.242;
+constexpr double kWaterPerAirTemp = 0.75; // K per K
+constexpr double kWaterTempOffset = 5.0;  // °C
+constexpr double kWaterTempSwing = 0.13;  // share of the daily value
+constexpr int kWaterTempLeastHour = 5;
+constexpr double kEvaporationSwing = 0.9; // share of the daily value
+constexpr double kEvaporationLeastHour = 2.5;
 constexpr const char* kReportDate = "dd.mm.yy hh:nn:ss";
 constexpr const char* kBalanceMask = "###,###,##0.000000000";
 
@@ -140,7 +153,6 @@ TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, Da
         if (e->Kind() == ElementKind::Connector)
             static_cast<TCON*>(e)->ResetDelay(*this);
 
-    TElement* rootElement = root_->Element();
     dischargePoints_.clear();
     naturalCatchments_.clear();
     for (TElement* e : Elements) {
@@ -154,7 +166,7 @@ TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, Da
             auto* n = static_cast<TAEO*>(e);
             n->RunStart(*this);
             for (const std::string& w : n->RunWarnings(*this))
-                out_.Message("Warnung", e->Name(), w);
+                out_.Message(MessageKind::Warning, e->Name(), w);
             naturalCatchments_.push_back(n);
         }
         if (IsCatchmentKind(e->Kind())) {
@@ -177,7 +189,6 @@ TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, Da
                    DateTimeToStr(g->File.SeriesEnd()));
 
     int64_t prevMs = 0;
-    (void)rootElement;
     while (timeMs_ < balanceEndMs_ || EventOpen) {
         if (timeMs_ >= balanceEndMs_ + kMaxEventOverrunMs) {
             // A store that never drains keeps the event wet forever; close it as it stands.
@@ -195,17 +206,8 @@ TSimulation::Outcome TSimulation::Run(DateTime startDate, DateTime startTime, Da
                             ? int(RoundHalfEven(100.0 * (Time - BalanceStart) * Reciprocal(Days)))
                             : 100;
                     observer_->Progress(Time, Steps, percent);
-                    if (observer_->AbortRequested()) {
-                        // What the elements hold stays readable as the steps left it.
-                        EndSteps();
-                        for (TElement* e : Elements)
-                            SettleSums(e);
-                        for (TREG* g : Gauges)
-                            g->File.Close();
-                        WriteAbortRows();
-                        Recording = false;
-                        return Outcome::Aborted;
-                    }
+                    if (observer_->AbortRequested())
+                        return StopEarly(Outcome::Aborted);
                 }
             }
             for (SubStep = 1; SubStep <= SubSteps; ++SubStep) {
@@ -237,7 +239,7 @@ bool TSimulation::Prepare(DateTime startDate, DateTime startTime, DateTime endDa
     if (balanceEndMs_ <= balanceStartMs_) {
         if (observer_)
             observer_->Notify("Simulations-Ende <= Simulationsanfang!");
-        out_.Message("Fehler", "Simulations-Ende <= ", "Simulationsanfang!");
+        out_.Message(MessageKind::Error, "Simulations-Ende <= ", "Simulationsanfang!");
         return false;
     }
     // One full day of warm-up precedes the balance period.
@@ -275,7 +277,7 @@ bool TSimulation::CheckNetwork() {
     interpreter_->Bind(this, root_, Elements);
     bool ok = true;
     auto fail = [&](std::string_view subject, std::string_view text) {
-        out_.Message("Fehler!", subject, text);
+        out_.Message(MessageKind::CheckError, subject, text);
         ok = false;
     };
     if (Gauges.empty())
@@ -296,13 +298,13 @@ bool TSimulation::CheckNetwork() {
             continue;
         TCadShape* shape = e->Shape();
         if (shape->Parent() == root_)
-            out_.Message("Hinweis", e->Name(), "Nachfolger undefiniert");
+            out_.Message(MessageKind::Note, e->Name(), "Nachfolger undefiniert");
         if (IsCatchmentKind(k)) {
             const TElement* gauge = e->SecondLinkElement();
             if (!gauge || gauge->Kind() != ElementKind::RainGauge)
                 fail(e->Name(), "Kein Regenschreiber!");
             if (k != ElementKind::SanitaryCatchment && !shape->GEW())
-                out_.Message("Warnung!", e->Name(), "Keine Gewässerzuordnung");
+                out_.Message(MessageKind::CheckWarning, e->Name(), "Keine Gewässerzuordnung");
             if (k != ElementKind::StormCatchment) {
                 const TKEZ& c = AsCatchment(e);
                 if (c.SewagePattern() < 0 || c.SewagePattern() >= SewagePatterns->Count())
@@ -316,18 +318,19 @@ bool TSimulation::CheckNetwork() {
         const TEST* point =
             k == ElementKind::DischargePoint ? static_cast<const TEST*>(e) : nullptr;
         if (HasOverflowOutputs(k) && k != ElementKind::Overflow && !shape->GEW())
-            out_.Message("Warnung!", e->Name(), "BÜ undefiniert");
+            out_.Message(MessageKind::CheckWarning, e->Name(), "BÜ undefiniert");
         if ((HasOverflowOutputs(k) || (point && point->Throttled)) && !shape->KUE())
-            out_.Message("Warnung!", e->Name(), "KÜ undefiniert");
+            out_.Message(MessageKind::CheckWarning, e->Name(), "KÜ undefiniert");
         if (point && point->FloodAboveBankFull())
-            out_.Message("Warnung!", e->Name(), TEST::kFloodAboveBankFull);
+            out_.Message(MessageKind::CheckWarning, e->Name(), TEST::kFloodAboveBankFull);
         if (IsStructureKind(k))
             AsStructure(e).SettledAFS = 0.0;
         if (e->ScriptActive && !CheckScript(*e))
             ok = false;
     }
     if (balanceEndMs_ - balanceStartMs_ < int64_t(365.25 * kMsPerDay))
-        out_.Message("Warnung!", "Simulationsdauer < 1 Jahr", "Ergebnisse werden hochgerechnet");
+        out_.Message(MessageKind::CheckWarning, "Simulationsdauer < 1 Jahr",
+                     "Ergebnisse werden hochgerechnet");
     return ok;
 }
 
@@ -351,7 +354,7 @@ bool TSimulation::CheckScript(TElement& e) {
         AsStructure(&e).QDRun = AsStructure(&e).QD;
     if (failure.empty())
         return true;
-    out_.Message("Fehler!", e.Name(), failure);
+    out_.Message(MessageKind::CheckError, e.Name(), failure);
     return false;
 }
 
@@ -360,16 +363,22 @@ TSimulation::Outcome TSimulation::StopOnScriptFailure() {
     const std::string_view text = f.outcome == TbbInterpreter::Outcome::Endless
                                       ? script_text::kScriptEndless
                                       : script_text::kScriptFailed;
-    out_.Message("Fehler!", f.element->Name(), text);
+    out_.Message(MessageKind::CheckError, f.element->Name(), text);
     if (observer_)
         observer_->Notify(f.element->Name() + "\n" + std::string(text));
+    return StopEarly(Outcome::ScriptFailed);
+}
+
+TSimulation::Outcome TSimulation::StopEarly(Outcome outcome) {
+    // What the elements hold stays readable as the steps left it.
+    EndSteps();
     for (TElement* e : Elements)
         SettleSums(e);
     for (TREG* g : Gauges)
         g->File.Close();
     WriteAbortRows();
     Recording = false;
-    return Outcome::ScriptFailed;
+    return outcome;
 }
 
 bool TSimulation::OpenRainSeries() {
@@ -379,14 +388,14 @@ bool TSimulation::OpenRainSeries() {
         std::string error;
         if (!g->File.OpenForRun(g->ResolvedFileName(ProjectFolder), BalanceStart, BalanceEnd,
                                 FirstInterval, warnings, error)) {
-            out_.Message("Fehler!", g->Name(), "Regendatei fehlerhaft");
+            out_.Message(MessageKind::CheckError, g->Name(), "Regendatei fehlerhaft");
             if (observer_)
                 observer_->Notify(error);
             ok = false;
             continue;
         }
         for (const std::string& w : warnings) {
-            out_.Message("Warnung", g->Name(), w);
+            out_.Message(MessageKind::Warning, g->Name(), w);
             if (observer_)
                 observer_->Notify(g->Name() + "\n" + w);
         }
@@ -398,10 +407,10 @@ bool TSimulation::OpenRainSeries() {
     for (TREG* g : Gauges) {
         const int width = g->File.Interval();
         if (width != 5 && width != 1) {
-            out_.Message("Fehler!", g->Name(), "Intervallbreite nicht 1 oder 5 min");
+            out_.Message(MessageKind::CheckError, g->Name(), "Intervallbreite nicht 1 oder 5 min");
             ok = false;
         } else if (width != Gauges.front()->File.Interval()) {
-            out_.Message("Fehler!", g->Name(), "abweichende Intervallbreite");
+            out_.Message(MessageKind::CheckError, g->Name(), "abweichende Intervallbreite");
             ok = false;
         }
     }
@@ -433,9 +442,9 @@ void TSimulation::ChooseTimeStep() {
 
 void TSimulation::DailyClimate() {
     const int day = DayOfYear(Time);
-    const double c = std::cos((day - 20) * 2.0 * std::numbers::pi / 365.242);
-    AirTemp = 8.2 - 8.7 * c;
-    WaterTempDay = 0.75 * AirTemp + 5.0;
+    const double c = std::cos((day - kColdestDay) * 2.0 * std::numbers::pi / kDaysPerYear);
+    AirTemp = kMeanAirTemp - kAirTempAmplitude * c;
+    WaterTempDay = kWaterPerAirTemp * AirTemp + kWaterTempOffset;
     PETDay = PotentialEvaporation(day, AirTemp, kLatitude);
     lastClimateHour_ = -1;
 }
@@ -448,9 +457,11 @@ void TSimulation::StepClimate() {
     lastClimateHour_ = hour;
     const double twoPi = 2.0 * std::numbers::pi;
     AirTempStep = AirTemp;
-    WaterTemp = WaterTempDay * (1.0 - 0.13 * std::cos((hour - 5) * twoPi / 24.0));
-    PETStep =
-        PETDay * (1.0 - 0.9 * std::cos((hour - 2.5) * twoPi / 24.0)) / 24.0 / 60.0 * StepMinutes;
+    WaterTemp = WaterTempDay *
+                (1.0 - kWaterTempSwing * std::cos((hour - kWaterTempLeastHour) * twoPi / 24.0));
+    PETStep = PETDay *
+              (1.0 - kEvaporationSwing * std::cos((hour - kEvaporationLeastHour) * twoPi / 24.0)) /
+              24.0 / 60.0 * StepMinutes;
     const TElement* root = root_->Element();
     const double elevation = root && root->Kind() == ElementKind::SettlementArea
                                  ? static_cast<const TNET*>(root)->Elevation
@@ -615,7 +626,7 @@ void TSimulation::RecordEvent() {
             TBauwerk& b = AsStructure(e);
             if (b.Throttle.EventSum.Duration > 0.0) {
                 out_.StructureEvent(*e, RecordedEvents, event);
-                if (b.KUEOut.State.EventSum.Q + b.BUEOut.State.EventSum.Q > 1e-4)
+                if (b.KUEOut.State.EventSum.Q + b.BUEOut.State.EventSum.Q > kOverflowEventVolume)
                     b.State.Year.Stat5 += 1.0;
             }
         }
@@ -682,7 +693,7 @@ TSimulation::Content TSimulation::MeasureContent() const {
         const ElementKind k = e->Kind();
         if (k == ElementKind::CombinedCatchment || k == ElementKind::StormCatchment) {
             const TKEZ& kez = AsCatchment(e);
-            c.depressions += 10.0 * kez.DepressionContent();
+            c.depressions += kCubicMetresPerMmHa * kez.DepressionContent();
             c.storage += kez.CascadeContent();
         } else if (k == ElementKind::DischargePoint) {
             c.storage += static_cast<const TEST*>(e)->StoredStormVolume();
@@ -698,7 +709,7 @@ TSimulation::Content TSimulation::MeasureContent() const {
 double TSimulation::GrossRain() const {
     double p = 0.0;
     for (const TREG* g : Gauges)
-        p += g->ConnectedArea * g->State.Total.Q * 10.0;
+        p += g->ConnectedArea * g->State.Total.Q * kCubicMetresPerMmHa;
     return p;
 }
 
@@ -731,7 +742,7 @@ void TSimulation::Finish() {
     for (TREG* g : Gauges) {
         LastRainLine = std::max(LastRainLine, g->File.LineTime());
         if (g->File.BadLineCount() > 0)
-            out_.Message("Warnung", g->Name(),
+            out_.Message(MessageKind::Warning, g->Name(),
                          std::to_string(g->File.BadLineCount()) + " Zeilen nicht lesbar");
         g->File.Close();
     }
@@ -780,7 +791,7 @@ void TSimulation::WriteBalance() {
     double csb = 0.0;
     for (TElement* e : Elements) {
         if (IsCatchmentKind(e->Kind()))
-            losses += 10.0 * AsCatchment(e).Production.Total.Stat2;
+            losses += kCubicMetresPerMmHa * AsCatchment(e).Production.Total.Stat2;
         if (IsStorageStructureKind(e->Kind())) {
             const TBauwerk& b = AsStructure(e);
             csb += b.KUEOut.State.Total.CSB + b.BUEOut.State.Total.CSB;

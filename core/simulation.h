@@ -81,6 +81,8 @@ private:
     // Prepares and trial-runs an element's active script; false when it fails.
     bool CheckScript(TElement& e);
     Outcome StopOnScriptFailure();
+    // Ends a run before its period ends (abort or script failure): sums settled, abort rows.
+    Outcome StopEarly(Outcome outcome);
     bool OpenRainSeries();
     void ChooseTimeStep();
     void DailyClimate();

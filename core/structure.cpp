@@ -16,6 +16,8 @@ void TBauwerk::Step(RunContext& run) {
 
 void TBauwerk::AfterThrottle(double) {}
 
+void TBauwerk::AfterSpill(double, const RunContext&) {}
+
 void TBauwerk::AssignFrom(const TElement& src) {
     TElement::AssignFrom(src);
     if (!IsStructureKind(src.Kind()))
@@ -69,6 +71,43 @@ void EmptyOrScale(TFrachten& store, double drawn) {
         store.ScaleAllDeferringPH(1.0 - drawn);
 }
 } // namespace
+
+[[gnu::always_inline]] inline void TBauwerk::RecordOutflows(const RunContext& run, bool eventOn,
+                                                            double overflowShare, double excess) {
+    const double theta = run.ZeroThreshold;
+    TFrachten& throttle = Throttle.Current;
+    TFrachten& kue = KUEOut.State.Current;
+    TFrachten& bue = BUEOut.State.Current;
+    // The overflow vectors are cleared whenever they hold water, and only ever filled with water:
+    // without it they are empty and would add nothing.
+    if (bue.Q != 0.0) {
+        if (run.EventSumsGather)
+            bue.AccumulateDeferringPH(BUEOut.State.EventSum);
+        bue.AccumulateDeferringPH(BUEOut.State.Year);
+    }
+    if (overflowShare > kOverflowDurationShare) {
+        BUEOut.State.EventSum.Duration += run.StepHours;
+        BUEOut.State.Year.Duration += run.StepHours;
+    }
+    if (throttle.Q > 0.0) {
+        if (run.EventSumsGather)
+            throttle.AccumulateDeferringPH(Throttle.EventSum);
+        throttle.AccumulateDeferringPH(Throttle.Year);
+        if (eventOn && std::fabs(throttle.Q - throttle.DryPart()) > theta) {
+            Throttle.EventSum.Duration += run.StepHours;
+            Throttle.Year.Duration += run.StepHours;
+        }
+    }
+    if (kue.Q != 0.0) {
+        if (run.EventSumsGather)
+            kue.AccumulateDeferringPH(KUEOut.State.EventSum);
+        kue.AccumulateDeferringPH(KUEOut.State.Year);
+    }
+    if (excess > theta) {
+        KUEOut.State.EventSum.Duration += run.StepHours;
+        KUEOut.State.Year.Duration += run.StepHours;
+    }
+}
 
 QUELMO_STEP_CLONES void TBauwerk::StorageStep(RunContext& run) {
     const double w = run.StepVolume;
@@ -146,12 +185,7 @@ QUELMO_STEP_CLONES void TBauwerk::StorageStep(RunContext& run) {
     if (fraction > 0.0) {
         kue.AddWeightedAllDeferringPH(fraction, s);
         EmptyOrScale(s, fraction);
-        if (Kind() == ElementKind::ClarifierTank) {
-            const double surfaceLoad = excess / run.StepHours * Reciprocal(Ased); // m/h
-            const double eta = 0.667 * std::exp(-0.1279 * surfaceLoad);
-            SettledAFS += eta * kue.AFS;
-            kue.AFS = (1.0 - eta) * kue.AFS;
-        }
+        AfterSpill(excess, run);
         if (secondTarget_)
             kue.AccumulateDeferringPH(secondTarget_->State.Current);
     }
@@ -162,35 +196,7 @@ QUELMO_STEP_CLONES void TBauwerk::StorageStep(RunContext& run) {
         return;
     const bool eventOn = run.WetFlag || run.EventWet;
     RecordInflow(run, eventOn);
-    // The overflow vectors are cleared whenever they hold water, and only ever filled with water:
-    // without it they are empty and would add nothing.
-    if (bue.Q != 0.0) {
-        if (run.EventSumsGather)
-            bue.AccumulateDeferringPH(BUEOut.State.EventSum);
-        bue.AccumulateDeferringPH(BUEOut.State.Year);
-    }
-    if (overflow * rin > 1e-4) {
-        BUEOut.State.EventSum.Duration += run.StepHours;
-        BUEOut.State.Year.Duration += run.StepHours;
-    }
-    if (throttle.Q > 0.0) {
-        if (run.EventSumsGather)
-            throttle.AccumulateDeferringPH(Throttle.EventSum);
-        throttle.AccumulateDeferringPH(Throttle.Year);
-        if (eventOn && std::fabs(throttle.Q - throttle.DryPart()) > theta) {
-            Throttle.EventSum.Duration += run.StepHours;
-            Throttle.Year.Duration += run.StepHours;
-        }
-    }
-    if (kue.Q != 0.0) {
-        if (run.EventSumsGather)
-            kue.AccumulateDeferringPH(KUEOut.State.EventSum);
-        kue.AccumulateDeferringPH(KUEOut.State.Year);
-    }
-    if (excess > theta) {
-        KUEOut.State.EventSum.Duration += run.StepHours;
-        KUEOut.State.Year.Duration += run.StepHours;
-    }
+    RecordOutflows(run, eventOn, overflow * rin, excess);
 }
 
 double TEBW::SettlementO2Saturation() const {

@@ -51,6 +51,9 @@ public:
     }
     // Called after the throttle drew `fraction` of the storage.
     virtual void AfterThrottle(double fraction);
+    // Called after the clarifier overflow took excessM3 from the storage into KUEOut.State.Current,
+    // before it is passed on.
+    virtual void AfterSpill(double excessM3, const RunContext& run);
 
 protected:
     explicit TBauwerk(ElementKind kind) : TElement(kind) {}
@@ -58,6 +61,10 @@ protected:
     void StorageStep(RunContext& run);
     // Records the step's inflow into the year and, while an event runs, the event accumulator.
     void RecordInflow(const RunContext& run, bool eventOn);
+
+private:
+    // Adds the step's throttle and overflows to the event and year sums, with their hours.
+    void RecordOutflows(const RunContext& run, bool eventOn, double overflowShare, double excess);
 };
 
 // Storage structure: splits the static load cases and summary between throttle, clarifier

@@ -3,11 +3,15 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/rain_intensity.h"
 
 namespace quelmo {
+
+// The note of a storm sewer or clarifier tank that receives dry-weather sewage.
+inline constexpr std::string_view kNoteMisconnections = "Fehlanschlüsse!";
 
 // Stationary totals of everything that drains to an element: inhabitants, flows, flow times,
 // areas by pollution category, rain-water loads and the storage of the structures upstream.

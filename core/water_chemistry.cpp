@@ -30,4 +30,8 @@ double PotentialEvaporation(int J, double T, double lat) {
     return std::max((T + 5.0) * re / 100.0 / 28.5, 0.0);
 }
 
+double SettlingEfficiency(double q) {
+    return 0.667 * std::exp(-0.1279 * q);
+}
+
 } // namespace quelmo

@@ -377,8 +377,9 @@ void TDataModule2::Clear() {
         t->EmptyDataSet();
 }
 
-void TDataModule2::Message(std::string_view kind, std::string_view subject, std::string_view text) {
-    AppendRow(CDSFehler, {TableValue(kind), TableValue(subject), TableValue(text)});
+void TDataModule2::Message(MessageKind kind, std::string_view subject, std::string_view text) {
+    AppendRow(CDSFehler,
+              {TableValue(MessageKindText(kind)), TableValue(subject), TableValue(text)});
 }
 
 void TDataModule2::Report(std::string_view s1, std::string_view s2, std::string_view s3) {

@@ -2,6 +2,7 @@
 
 #include "core/number_format.h"
 #include "core/reciprocal.h"
+#include "core/water_chemistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,7 +169,7 @@ ClarifierTankDesign DesignClarifierTank(const TSUM& acc, double qm, double maxQK
         d.ETAges = 1.0 - (280.0 - d.bBUEAFS63) * Reciprocal(d.bAFS63zu - d.bBUEAFS63);
         d.qAb = -8.333 * std::log(d.ETAges) - 1.6629;
         d.Aerf = 3.6 * d.Qbem * Reciprocal(d.qAb);
-        d.ETAsed = 0.667 * std::exp(-0.1279 * d.qAb);
+        d.ETAsed = SettlingEfficiency(d.qAb);
         d.CeKUE = (1.0 - d.ETAsed) * d.CRAFS63;
         d.e0 = (50.0 - (1.0 - d.aBUE) * constants.AFSOut - d.aBUE * d.CRAFS63) *
                Reciprocal((1.0 - d.aBUE) * (d.CeKUE - constants.AFSOut)) * 100.0;
@@ -188,7 +189,7 @@ ClarifierTankDesign DesignClarifierTank(const TSUM& acc, double qm, double maxQK
 std::vector<std::string> ClarifierTankNotes(const ClarifierTankDesign& d) {
     std::vector<std::string> notes;
     if (d.QS > 0.0)
-        notes.emplace_back("Fehlanschlüsse!");
+        notes.emplace_back(kNoteMisconnections);
     if (d.rkrit < 15.0)
         notes.emplace_back("r_krit < 15 l/(s*ha)");
     if (d.AFS63E * Reciprocal(d.Aba) > 280.0)

@@ -78,8 +78,9 @@ void RunRecord::Clear() {
     Events = 0;
 }
 
-void RunRecord::Message(std::string_view kind, std::string_view subject, std::string_view text) {
-    MessageRows.push_back({std::string(kind), std::string(subject), std::string(text)});
+void RunRecord::Message(MessageKind kind, std::string_view subject, std::string_view text) {
+    MessageRows.push_back(
+        {std::string(MessageKindText(kind)), std::string(subject), std::string(text)});
 }
 
 void RunRecord::Report(std::string_view s1, std::string_view s2, std::string_view s3) {

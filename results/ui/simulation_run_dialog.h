@@ -33,7 +33,7 @@ public:
     int Events = 0;
 
     void Clear() override;
-    void Message(std::string_view kind, std::string_view subject, std::string_view text) override;
+    void Message(MessageKind kind, std::string_view subject, std::string_view text) override;
     void Report(std::string_view s1, std::string_view s2, std::string_view s3) override;
     void Gauge(std::string_view element, std::string_view station, std::string_view seriesStart,
                std::string_view seriesEnd) override;

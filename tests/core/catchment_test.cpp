@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -537,11 +538,14 @@ TEST(TKEZ, TableRowFollowsTheColumnList) {
     p.SWGL = 4;
     const auto c = Summarized<TKEM>(p);
     const auto values = c->TableValues();
+    // NaN for a column the list lacks, so that every comparison with it fails.
     const auto column = [&](std::string_view name) {
         const auto it =
             std::find(kCatchmentTableColumns.begin(), kCatchmentTableColumns.end(), name);
         EXPECT_NE(it, kCatchmentTableColumns.end()) << name;
-        return values[std::size_t(it - kCatchmentTableColumns.begin())];
+        if (it == kCatchmentTableColumns.end())
+            return std::numeric_limits<double>::quiet_NaN();
+        return double(values[std::size_t(it - kCatchmentTableColumns.begin())]);
     };
     EXPECT_EQ(kCatchmentTableColumns.front(), "AEK");
     EXPECT_EQ(kCatchmentTableColumns.back(), "PSIm");

@@ -52,17 +52,44 @@ TEST(LoadVector, NonPositiveWeightsAreSkipped) {
     EXPECT_TRUE(BitEqual(v, before));
 }
 
-TEST(LoadVector, BaseSubtractionClampsDerivedDoesNot) {
-    TParameter base = Water(1.0);
-    base.SubtractWeighted(1.0, Water(3.0));
-    EXPECT_EQ(base.Q, 0.0);
-    EXPECT_EQ(base.CSB, 0.0);
-    EXPECT_EQ(base.O2, 0.0);
+TEST(LoadVector, SubtractionClampsUnlessNamedUnclamped) {
+    TFrachten clamped = Water(1.0);
+    clamped.SubtractWeighted(1.0, Water(3.0));
+    EXPECT_EQ(clamped.Q, 0.0);
+    EXPECT_EQ(clamped.CSB, 0.0);
+    EXPECT_EQ(clamped.O2, 0.0);
 
-    TFrachten derived = Water(1.0);
-    derived.SubtractWeighted(1.0, Water(3.0));
-    EXPECT_DOUBLE_EQ(derived.Q, -2.0);
-    EXPECT_DOUBLE_EQ(derived.CSB, -160.0);
+    TFrachten unclamped = Water(1.0);
+    unclamped.SubtractWeightedUnclamped(1.0, Water(3.0));
+    EXPECT_DOUBLE_EQ(unclamped.Q, -2.0);
+    EXPECT_DOUBLE_EQ(unclamped.CSB, -160.0);
+}
+
+// Each operation the base offers gives the same vector whether the caller holds the derived
+// vector or a base reference to it.
+template <class Op> void ExpectSameThroughBase(const char* name, Op op) {
+    SCOPED_TRACE(name);
+    TFrachten direct = Water(1.0);
+    direct.PHQ += 1e-3; // off equilibrium, so that a pH update shows
+    TFrachten viaBase = direct;
+    op(direct);
+    op(static_cast<TParameter&>(viaBase));
+    EXPECT_TRUE(BitEqual(direct, viaBase));
+    EXPECT_EQ(direct.ConcNH3(9.25), static_cast<const TParameter&>(viaBase).ConcNH3(9.25));
+}
+
+TEST(LoadVector, TheTypeACallerHoldsDoesNotChangeTheResult) {
+    const TFrachten more = Water(3.0);
+    ExpectSameThroughBase("SubtractWeighted", [&](auto& v) { v.SubtractWeighted(1.0, more); });
+    ExpectSameThroughBase("AddWeighted 0", [&](auto& v) { v.AddWeighted(0.0, more); });
+    ExpectSameThroughBase("AddWeighted 2", [&](auto& v) { v.AddWeighted(2.0, more); });
+    ExpectSameThroughBase("Scale 1", [](auto& v) { v.Scale(1.0); });
+    ExpectSameThroughBase("Scale 0.5", [](auto& v) { v.Scale(0.5); });
+    ExpectSameThroughBase("AddTo", [&](auto& v) {
+        TFrachten target = more;
+        v.AddTo(target);
+        v = target;
+    });
 }
 
 TEST(LoadVector, MixingEqualAlkalinityAtPh7KeepsPh7) {
@@ -108,7 +135,7 @@ TEST(LoadVector, AccumulateIntoAddsEverySlotOnce) {
     EXPECT_DOUBLE_EQ(dst.O2, 24.0);
 }
 
-TEST(LoadVector, AddToAddsOnlyFourSlots) {
+TEST(LoadVector, AddWithVolumesToAddsOnlyFourSlots) {
     TFrachten src = Water(1.0);
     src.NaturalRunoff = 1;
     src.Inflow = 2;
@@ -117,7 +144,7 @@ TEST(LoadVector, AddToAddsOnlyFourSlots) {
     src.SewageVolume = 5;
     src.Stat1 = 6;
     TFrachten dst;
-    src.AddTo(dst);
+    src.AddWithVolumesTo(dst);
     EXPECT_EQ(dst.NaturalRunoff, 1);
     EXPECT_EQ(dst.Inflow, 2);
     EXPECT_EQ(dst.StormVolume, 3);

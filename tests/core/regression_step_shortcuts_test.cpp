@@ -208,7 +208,7 @@ const PendingCase kPendingCases[] = {
      [](TFrachten& s, const TFrachten&) { s.SubtractWeightedAll(1.0, Water(0.4, 7.4, 2.8, 0.0)); }},
     {"subtracting with clamping",
      [](TFrachten& s, const TFrachten&) {
-         s.TParameter::SubtractWeighted(1.0, Water(0.4, 7.4, 2.8, 0.0));
+         s.SubtractWeighted(1.0, Water(0.4, 7.4, 2.8, 0.0));
      }},
     {"subtracting a pending sum",
      [](TFrachten& s, const TFrachten& other) {

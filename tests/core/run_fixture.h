@@ -36,8 +36,8 @@ public:
     std::vector<DateTime> animationTimes;
 
     void Clear() override { *this = RecordingOutput(); }
-    void Message(std::string_view k, std::string_view s, std::string_view t) override {
-        messages.push_back({std::string(k), std::string(s), std::string(t)});
+    void Message(MessageKind k, std::string_view s, std::string_view t) override {
+        messages.push_back({std::string(MessageKindText(k)), std::string(s), std::string(t)});
     }
     void Report(std::string_view a, std::string_view b, std::string_view c) override {
         report.push_back({std::string(a), std::string(b), std::string(c)});
@@ -66,8 +66,7 @@ public:
                 return &r;
         return nullptr;
     }
-    bool HasMessage(std::string_view kind, std::string_view subject,
-                    std::string_view text) const {
+    bool HasMessage(std::string_view kind, std::string_view subject, std::string_view text) const {
         for (const Row& r : messages)
             if (r.s1 == kind && r.s2 == subject && r.s3 == text)
                 return true;
@@ -123,8 +122,10 @@ inline const std::string& GoerlitzSeries() {
                          ("quelmo_goerlitz_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         RainConversionInput in;
-        in.nonzeroCsvPath = QUELMO_SHARED_DATA_DIR "/rain/dwd_01684_goerlitz_5min_1991-2020_nonzero.csv";
-        in.missingCsvPath = QUELMO_SHARED_DATA_DIR "/rain/dwd_01684_goerlitz_5min_1991-2020_missing.csv";
+        in.nonzeroCsvPath =
+            QUELMO_SHARED_DATA_DIR "/rain/dwd_01684_goerlitz_5min_1991-2020_nonzero.csv";
+        in.missingCsvPath =
+            QUELMO_SHARED_DATA_DIR "/rain/dwd_01684_goerlitz_5min_1991-2020_missing.csv";
         in.outputPath = (dir / "goerlitz.REG").string();
         in.stationName = "Goerlitz";
         RainConversionReport report;

@@ -33,6 +33,11 @@ protected:
         return s;
     }
     TREG& Gauge() { return *static_cast<TREG*>(gauge->Element()); }
+    // The report row's value, or a text naming the missing row.
+    std::string ReportValue(std::string_view label) const {
+        const auto* row = output.FindReport(label);
+        return row ? row->s2 : "no row " + std::string(label);
+    }
     TSimulation::Outcome RunPeriod(DateTime from, DateTime to, TElement* animation = nullptr) {
         sim = std::make_unique<TSimulation>(root, output, &observer);
         return sim->Run(from, 0.0, to, 0.0, animation);
@@ -110,11 +115,10 @@ TEST_F(GaugeAndChain, WarmUpDayAndYearsAreRecordedOnce) {
     for (const auto& [name, label] : output.yearRows)
         EXPECT_EQ(label, "2021") << name;
     EXPECT_EQ(output.yearRows.size(), 4u); // A, B, root and the gauge, once each
-    const auto* start = output.FindReport("Bilanzierungsbeginn");
-    ASSERT_NE(start, nullptr);
-    EXPECT_EQ(start->s2, "01.01.21 00:00:00");
-    EXPECT_EQ(output.FindReport("erstes Intervall")->s2, "31.12.20 00:00:00");
-    EXPECT_EQ(output.FindReport("Bilanzierungsdauer")->s2, "365 Tage");
+    EXPECT_EQ(ReportValue("Bilanzierungsbeginn"), "01.01.21 00:00:00");
+    EXPECT_EQ(ReportValue("erstes Intervall"), "31.12.20 00:00:00");
+    EXPECT_EQ(ReportValue("Bilanzierungsdauer"), "365 Tage");
+    ASSERT_FALSE(output.report.empty());
     EXPECT_EQ(output.report.back().s3, "Animationsobjekt");
     EXPECT_EQ(output.yearFactor, 1.0);
     // One progress call per simulated day: the warm-up day, 365 days, 1 January 2022 (the rain
@@ -138,19 +142,29 @@ TEST_F(GaugeAndChain, AbortAtADayBoundaryLeavesTheAbortRows) {
     observer.abortAfter = 3;
     EXPECT_EQ(RunPeriod(ComposeDateTime(2021, 1, 1), ComposeDateTime(2022, 1, 1)),
               TSimulation::Outcome::Aborted);
+    ASSERT_FALSE(output.report.empty());
     EXPECT_EQ(output.report.back().s1, "Abbruch!");
     EXPECT_TRUE(output.yearRows.empty());
     // Two whole days were stepped: warm-up and 1 January.
     EXPECT_EQ(sim->Steps, 2 * 288);
 }
 
-TEST_F(GaugeAndChain, WidthsOtherThanOneOrFiveMinutesAreRefused) {
-    Gauge().FileName = WriteMSeries(dir, "r.REG", 2021, 2021, {});
-    std::ifstream in(Gauge().FileName, std::ios::binary);
+// Writes the series at `from` to `to` with the slot width in its header set to `minutes`.
+void CopyWithSlotWidth(const std::filesystem::path& from, const std::filesystem::path& to,
+                       int minutes) {
+    std::ifstream in(from, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     in.close();
-    text.replace(text.find("\r\n") + 2 + 20, 5, "    2");
-    std::ofstream(Gauge().FileName, std::ios::binary) << text;
+    const std::size_t header = text.find("\r\n");
+    ASSERT_NE(header, std::string::npos);
+    // The width is the five characters after the first twenty of the second header line.
+    text.replace(header + 2 + 20, 5, std::string(4, ' ') + std::to_string(minutes));
+    std::ofstream(to, std::ios::binary) << text;
+}
+
+TEST_F(GaugeAndChain, WidthsOtherThanOneOrFiveMinutesAreRefused) {
+    Gauge().FileName = WriteMSeries(dir, "r.REG", 2021, 2021, {});
+    CopyWithSlotWidth(Gauge().FileName, Gauge().FileName, 2);
     EXPECT_EQ(RunPeriod(ComposeDateTime(2021, 1, 1), ComposeDateTime(2022, 1, 1)),
               TSimulation::Outcome::ChecksFailed);
     EXPECT_TRUE(output.HasMessage("Fehler!", "R", "Intervallbreite nicht 1 oder 5 min"));
@@ -161,16 +175,17 @@ TEST_F(GaugeAndChain, GaugesOfDifferentWidthsAreRefused) {
     TCadShape* second = Add("REG", "R1", CreateElement("REG"));
     second->SetParent(root);
     // Same file with a one-minute width in the header.
-    std::ifstream in(Gauge().FileName, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    text.replace(text.find("\r\n") + 2 + 20, 5, "    1");
     const auto path = dir / "r1.REG";
-    std::ofstream(path, std::ios::binary) << text;
+    CopyWithSlotWidth(Gauge().FileName, path, 1);
     static_cast<TREG*>(second->Element())->FileName = path.string();
     EXPECT_EQ(RunPeriod(ComposeDateTime(2021, 1, 1), ComposeDateTime(2022, 1, 1)),
               TSimulation::Outcome::ChecksFailed);
-    EXPECT_TRUE(output.HasMessage("Fehler!", "R1", "abweichende Intervallbreite") ||
-                output.HasMessage("Fehler!", "R", "abweichende Intervallbreite"));
+    // The first gauge of the processing order (the root's links in the order they were made)
+    // sets the width, so the message is on the other one.
+    ASSERT_EQ(sim->Gauges.size(), 2u);
+    EXPECT_EQ(sim->Gauges.front()->Name(), "R");
+    EXPECT_TRUE(output.HasMessage("Fehler!", "R1", "abweichende Intervallbreite"));
+    EXPECT_FALSE(output.HasMessage("Fehler!", "R", "abweichende Intervallbreite"));
 }
 
 } // namespace

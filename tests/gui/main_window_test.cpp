@@ -206,6 +206,7 @@ class MainWindowTest : public QObject {
             prompts = p.get();
             window->SetPrompts(std::move(p));
             window->SetProgramDir(ProgramDir());
+            window->SetExampleDir(QString::fromUtf8(QUELMO_EXAMPLES_DIR));
             window->show();
             window->StartUp();
         }

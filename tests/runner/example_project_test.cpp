@@ -25,8 +25,9 @@ class MessageRecorder : public RunOutput {
 public:
     std::vector<MessageRow> rows;
 
-    void Message(std::string_view kind, std::string_view subject, std::string_view text) override {
-        rows.push_back({std::string(kind), std::string(subject), std::string(text)});
+    void Message(MessageKind kind, std::string_view subject, std::string_view text) override {
+        rows.push_back(
+            {std::string(MessageKindText(kind)), std::string(subject), std::string(text)});
     }
     void Report(std::string_view, std::string_view, std::string_view) override {}
     void Gauge(std::string_view, std::string_view, std::string_view, std::string_view) override {}

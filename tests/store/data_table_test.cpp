@@ -1,6 +1,8 @@
 #include "store/data_table.h"
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -222,18 +224,21 @@ TEST_F(ThreeComponents, SecondCursorSharesRecordsButNotPosition) {
 
 TEST_F(ThreeComponents, ObserversHearChangesUnlessControlsAreDisabled) {
     int events = 0;
-    int fieldChanges = 0;
+    std::vector<std::pair<TableEvent, int>> heard;
     const int id = hyd.AddObserver([&](TableEvent event, int field) {
         ++events;
-        if (event == TableEvent::FieldChanged && field == 1)
-            ++fieldChanges;
+        heard.emplace_back(event, field);
     });
     hyd.First();
     hyd.Edit();
     hyd.FieldByName("VON").SetAsString("Q");
     hyd.Post();
-    EXPECT_EQ(fieldChanges, 1);
-    EXPECT_GT(events, 3);
+    // "VON" is field 1; posting ends the edit and shows the stored rows anew.
+    const std::vector<std::pair<TableEvent, int>> expected = {
+        {TableEvent::RecordChanged, -1}, {TableEvent::StateChanged, -1},
+        {TableEvent::FieldChanged, 1},   {TableEvent::StateChanged, -1},
+        {TableEvent::DataSetChanged, -1}};
+    EXPECT_EQ(heard, expected);
     events = 0;
     hyd.DisableControls();
     for (hyd.First(); !hyd.Eof(); hyd.Next()) {

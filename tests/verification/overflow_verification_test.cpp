@@ -637,6 +637,7 @@ TEST(ClarifierTankVerification, NoTreatmentRequiredAtOrBelow280) {
         EXPECT_NEAR(t.Summary.AFS63E, c.bzu * c.aba, 1e-9);
         EXPECT_TRUE(t.Notes.empty());
         const std::vector<DesignRow> rows = DesignRows(t);
+        ASSERT_GE(rows.size(), 16u);
         EXPECT_EQ(rows[4].Value, "0,00");    // ETA_ges
         EXPECT_EQ(rows[5].Value, "0,00");    // q_A,b
         EXPECT_EQ(rows[7].Value, "0");       // A_erf
@@ -728,6 +729,7 @@ const ClarifierExportCase kClarifierExportCases[] = {
 
 TEST(ClarifierTankExport, WritesParametersAndCriticalFlow) {
     for (const ClarifierExportCase& c : kClarifierExportCases) {
+        SCOPED_TRACE(c.values);
         StructureNetwork net("RKB");
         auto& t = static_cast<TRKB&>(net.Structure());
         t.QD = c.qd;
