@@ -217,6 +217,10 @@ struct RepairCase {
     std::vector<std::string> gone;     // components not in the rebuilt model
 };
 
+void PrintTo(const RepairCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
 class LegacyFirstGenerationRepairs : public ::testing::TestWithParam<RepairCase> {};
 
 const char kHeading[] =
