@@ -285,7 +285,8 @@ void RekeyTable(TDataModule1& tables, TDataTable& table, const std::vector<HydEn
     }
 }
 
-void RepairDoubledKeys(TDataModule1& tables) {
+// Returns the number of message lines it added.
+size_t RepairDoubledKeys(TDataModule1& tables) {
     std::vector<std::string>& messages = *tables.Messages();
     const size_t n = messages.size();
     TDataTable& hyd = tables.CDSHyd;
@@ -308,7 +309,7 @@ void RepairDoubledKeys(TDataModule1& tables) {
         }
     }
     if (!any)
-        return;
+        return 0;
     for (TDataTable* table : tables.KeyedTables())
         RekeyTable(tables, *table, entries);
     size_t i = 0;
@@ -326,6 +327,7 @@ void RepairDoubledKeys(TDataModule1& tables) {
                          "Bitte überprüfen Sie unbedingt die Eingabedaten folgender Komponenten "
                          "und korrigieren Sie diese erforderlichenfalls.",
                          ""});
+    return messages.size() - n;
 }
 
 // --- Rebuild
@@ -917,13 +919,20 @@ std::vector<const TDataTable*> ImportLegacyTables(TDataModule1& tables, LegacyGe
     tables.ResetTables();
     tables.SetDetailLinks(TDataModule1::DetailLinks::None);
     std::vector<const TDataTable*> read;
-    for (const auto& [code, table] : ImportList(tables, generation))
+    size_t keyLines = 0;
+    for (const auto& [code, table] : ImportList(tables, generation)) {
         if (ImportTableFile(tables, *table, TableFileName(base, code, generation), generation))
             read.push_back(table);
+        // The first generation binds rows by name: with unique keys before the other tables
+        // come in, every row gets its own component's key and nothing has to be dealt later.
+        if (generation == LegacyGeneration::First && table == &tables.CDSHyd)
+            keyLines = RepairDoubledKeys(tables);
+    }
     std::vector<std::string>& messages = *tables.Messages();
-    if (!messages.empty())
+    if (messages.size() > keyLines)
         messages.insert(messages.begin(), kFirstGenerationHeading);
-    RepairDoubledKeys(tables);
+    if (generation == LegacyGeneration::Second)
+        RepairDoubledKeys(tables);
     tables.SetDetailLinks(TDataModule1::DetailLinks::Usual);
     tables.ApplyDefaultsFile(fs::path(Str(base)));
     return read;

@@ -415,6 +415,25 @@ TEST(LegacyFirstGeneration, TheRootIsTheFirstSettlementAreaOrANewOne) {
     }
 }
 
+// Trap: a doubled key must not deal rows by their order when the names say whose they are.
+TEST(LegacyFirstGeneration, DoubledKeysKeepEveryRowWithTheComponentItNames) {
+    const Project p("gen1", "Altprojekt");
+    p.AddRow(".HYD", "ID=\"2\" VON=\"Kanal C\" BIS=\"RÜB 1\" TYP=\"KEM\"");
+    p.Edit(".KEZ", "<ROW NAME=\"Kanal A\"",
+           "<ROW NAME=\"Kanal C\" AEK=\"5\"/>\n<ROW NAME=\"Kanal A\"");
+    const Opened o = OpenFirst(p);
+    ASSERT_TRUE(o.model) << o.error;
+    EXPECT_DOUBLE_EQ(o.Element<TKEZ>("Kanal A").Areas.at(0).AE, 12.5);
+    EXPECT_DOUBLE_EQ(o.Element<TKEZ>("Kanal C").Areas.at(0).AE, 5.0);
+    EXPECT_EQ(o.Element<TKEZ>("Kanal A").N, -1);
+    EXPECT_THAT(o.Messages(),
+                ElementsAre("Quelmo hat beim Öffnen des Projektes Verletzungen der referentiellen "
+                            "Integrität festgestellt und behoben.",
+                            "Bitte überprüfen Sie unbedingt die Eingabedaten folgender Komponenten "
+                            "und korrigieren Sie diese erforderlichenfalls.",
+                            "", "\tKanal C", "\tKanal A", kConnector));
+}
+
 TEST(LegacyFirstGeneration, ALoopOfFollowersIsCutWithAMessage) {
     const Project p("gen1", "Altprojekt");
     p.Edit(".HYD", "VON=\"Kanal B\" BIS=\"RÜB 1\"", "VON=\"Kanal B\" BIS=\"Kanal E\"");
