@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "core/element.h"
