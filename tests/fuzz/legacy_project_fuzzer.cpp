@@ -35,15 +35,21 @@ const std::vector<std::string_view> kSecondFiles = {"_HYD.xml", "_SHP.xml", "_KE
                                                     "_EBW.xml", "_NET.xml", "_EST.xml", "_AEK.xml",
                                                     "_VBE.xml", "_KLG.xml", "_OMA.xml", "_CON.xml"};
 
-fs::path Folder() {
-    static const fs::path folder = [] {
+// One folder per process, removed when it ends (libFuzzer ends through exit()). Held by a
+// pointer that is never freed, so the exit handler never sees a destroyed path.
+const fs::path& Folder() {
+    static const fs::path* folder = [] {
         const fs::path shm = "/dev/shm";
-        fs::path f = (fs::exists(shm) ? shm : fs::temp_directory_path()) /
-                     ("quelmo_fuzz_legacy_" + std::to_string(::getpid()));
-        fs::create_directories(f);
+        auto* f = new fs::path((fs::exists(shm) ? shm : fs::temp_directory_path()) /
+                               ("quelmo_fuzz_legacy_" + std::to_string(::getpid())));
+        fs::create_directories(*f);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(Folder(), ec);
+        });
         return f;
     }();
-    return folder;
+    return *folder;
 }
 
 void Write(const fs::path& path, std::string_view bytes) {
