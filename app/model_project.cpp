@@ -1,6 +1,7 @@
 #include "app/model_project.h"
 
 #include "schematic/shape.h"
+#include "store/legacy_import.h"
 #include "store/project_file.h"
 #include "store/project_model.h"
 #include "store/project_tables.h"
@@ -75,20 +76,46 @@ std::unique_ptr<Project> ModelProjectStore::NewProject(std::string fileName) {
     return std::make_unique<ModelProject>(std::move(model));
 }
 
-bool ModelProjectStore::CanOpen(ProjectGeneration generation) const {
-    return generation == ProjectGeneration::Current;
+namespace {
+std::optional<LegacyGeneration> Legacy(ProjectGeneration generation) {
+    switch (generation) {
+    case ProjectGeneration::First:
+        return LegacyGeneration::First;
+    case ProjectGeneration::Second:
+        return LegacyGeneration::Second;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string Base(const std::string& path) {
+    return std::filesystem::path(path).replace_extension().string();
+}
+} // namespace
+
+bool ModelProjectStore::CanOpen(ProjectGeneration) const {
+    return true;
+}
+
+bool ModelProjectStore::FilesComplete(const std::string& path, ProjectGeneration generation) const {
+    const auto legacy = Legacy(generation);
+    return legacy && CheckProjectFiles(Base(path), *legacy);
 }
 
 bool ModelProjectStore::OlderFilesExist(const std::string& fileName) const {
     return OlderGenerationQuestion(fileName).has_value();
 }
 
-OpenedProject ModelProjectStore::Open(const std::string& path, ProjectGeneration) {
+OpenedProject ModelProjectStore::Open(const std::string& path, ProjectGeneration generation) {
     OpenedProject result;
-    const std::string base = std::filesystem::path(path).replace_extension().string();
+    const std::string base = Base(path);
     tables_.CreateMessages();
     tables_.ResetTables();
-    std::unique_ptr<TM3Model> model = OpenProjectFile(tables_, base, result.error);
+    // An older project without shapes comes back as a new empty one with its two messages.
+    const auto legacy = Legacy(generation);
+    std::unique_ptr<TM3Model> model = legacy
+                                          ? OpenLegacyProject(tables_, base, *legacy, result.error)
+                                          : OpenProjectFile(tables_, base, result.error);
     result.messages = *tables_.Messages();
     tables_.FreeMessages();
     if (model)

@@ -44,7 +44,7 @@ public:
     std::unique_ptr<Project> NewProject(std::string fileName) override;
     bool CanOpen(ProjectGeneration generation) const override;
     bool CanSave() const override { return true; }
-    bool FilesComplete(const std::string&, ProjectGeneration) const override { return false; }
+    bool FilesComplete(const std::string& path, ProjectGeneration generation) const override;
     bool OlderFilesExist(const std::string& fileName) const override;
     OpenedProject Open(const std::string& path, ProjectGeneration generation) override;
     std::string Save(Project& project) override;

@@ -11,6 +11,7 @@
 #include "results/result_set_files.h"
 #include "results/result_tables.h"
 #include "results/table_export.h"
+#include "store/legacy_import.h"
 #include "store/parameter_override.h"
 #include "store/project_file.h"
 #include "store/project_model.h"
@@ -51,13 +52,10 @@ public:
         namespace fs = std::filesystem;
         const fs::path path = options.project;
         const std::string ext = UpperExtension(path);
-        if (ext == ".TRE" || ext == ".MOD") {
-            err << "Projekte älterer Generationen (" << ext
-                << ") liest quelmo-run noch nicht: " << path.string() << "\n";
-            return false;
-        }
-        if (ext != ".Q21") {
-            err << "Ungültige Dateibezeichnung: " << path.string() << " (erwartet wird *.Q21)\n";
+        const std::optional<LegacyGeneration> legacy = LegacyGenerationOf(path.string());
+        if (!legacy && ext != ".Q21") {
+            err << "Ungültige Dateibezeichnung: " << path.string()
+                << " (erwartet wird *.Q21, *.MOD oder *.TRE)\n";
             return false;
         }
         std::error_code ec;
@@ -70,8 +68,13 @@ public:
         file_ = base.string();
         base.replace_extension();
         std::string error;
-        model_ = OpenProjectFile(tables_, base.string(), error);
+        model_ = legacy ? OpenLegacyProject(tables_, base.string(), *legacy, error)
+                        : OpenProjectFile(tables_, base.string(), error);
         if (!model_) {
+            if (legacy) {
+                std::replace(error.begin(), error.end(), '\r', ' ');
+                error += " (" + path.string() + ")";
+            }
             err << error << "\n";
             return false;
         }

@@ -4,6 +4,7 @@
 
 #include "core/text_utils.h"
 #include "store/field_def.h"
+#include "store/legacy_import.h"
 #include "store/project_file.h"
 #include "store/project_model.h"
 #include "store/project_tables.h"
@@ -63,7 +64,8 @@ TM3Model& TOpenProjects::NewProject() {
 }
 
 TM3Model* TOpenProjects::Open(const std::string& fileName) {
-    if (!HasExtension(fileName, ".Q21")) {
+    const std::optional<LegacyGeneration> legacy = LegacyGenerationOf(fileName);
+    if (!legacy && !HasExtension(fileName, ".Q21")) {
         Show(kInvalidName);
         return nullptr;
     }
@@ -72,10 +74,15 @@ TM3Model* TOpenProjects::Open(const std::string& fileName) {
         Show(kAlreadyOpen);
         return nullptr;
     }
+    if (legacy && !CheckProjectFiles(base, *legacy)) {
+        Show(kIncompleteProject);
+        return nullptr;
+    }
     tables_.CreateMessages();
     tables_.ResetTables();
     std::string error;
-    std::unique_ptr<TM3Model> model = OpenProjectFile(tables_, base, error);
+    std::unique_ptr<TM3Model> model = legacy ? OpenLegacyProject(tables_, base, *legacy, error)
+                                             : OpenProjectFile(tables_, base, error);
     const std::vector<std::string> messages = *tables_.Messages();
     tables_.FreeMessages();
     if (!model) {

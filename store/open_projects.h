@@ -37,9 +37,10 @@ public:
     // An empty project named program folder + "Unbenannt" + n, n the smallest number no open
     // project has; it becomes current.
     TM3Model& NewProject();
-    // Opens a ".Q21" file, which becomes the current project. nullptr after one message when
-    // the name is not a project file, the project is open already, or the file cannot be read;
-    // then the current project stays current and no project is added.
+    // Opens a ".Q21" file, or the ".TRE" or ".MOD" file of an older project, which becomes the
+    // current project. nullptr after one message when the name is not a project file, the
+    // project is open already, an older project's files are incomplete, or the file cannot be
+    // read; then the current project stays current and no project is added.
     TM3Model* Open(const std::string& fileName);
     // Writes the project's file; false after a message naming the file and the reason.
     bool Save(TM3Model& model);

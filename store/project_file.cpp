@@ -34,6 +34,10 @@ std::string Quoted(std::string_view name) {
 }
 
 std::optional<std::string> CheckNames(const TM3Model& model) {
+    // Reading refuses a file without its root, so writing one would lose the project.
+    const TCadShape* root = model.Root();
+    if (!root || root->KindCode() != "NET" || root->Name != kRootName)
+        return "das geschlossene Siedlungsgebiet " + Quoted(kRootName) + " fehlt.";
     std::unordered_map<std::string, std::string> seen;
     for (const auto& shape : model.Shapes()) {
         const long length = Utf8Length(shape->Name);
@@ -87,31 +91,6 @@ std::optional<std::string> ReadBytes(const std::filesystem::path& path, std::str
         return std::nullopt;
     }
     return bytes.str();
-}
-
-void LoadMessage(TM3Model& model, std::string_view component, const std::string& reason) {
-    const std::string line = "\t" + std::string(component) + reason;
-    model.LoadMessages.push_back(line);
-    if (std::vector<std::string>* list = model.Tables().Messages())
-        list->push_back(line);
-}
-
-// Restores one stored link through the drawing's rules: no link to the shape itself and none
-// that would close a loop, so opening never builds a network its walks cannot end on.
-void RestoreStoredLink(TM3Model& model, TCadShape& s, TLinkSlot slot, TCadShape& t) {
-    switch (s.CheckLinkTo(&t)) {
-    case LinkRefusal::None:
-        break;
-    case LinkRefusal::Self:
-        LoadMessage(model, s.Name, ": Verbindung auf sich selbst wird nicht hergestellt");
-        return;
-    case LinkRefusal::Loop:
-        LoadMessage(model, s.Name,
-                    ": Verbindung zu " + Quoted(t.Name) +
-                        " würde einen Kreis schließen und wird nicht hergestellt");
-        return;
-    }
-    model.RestoreLink(&s, slot, &t);
 }
 
 struct ShapeRow {
@@ -260,17 +239,40 @@ void CheckPatternIndices(TM3Model& model) {
             continue;
         const TKEZ& c = static_cast<const TKEZ&>(*e);
         if (!model.SewagePatterns.Contains(c.SWGL))
-            LoadMessage(model, shape->Name,
-                        ": Schmutzwasser-Ganglinie Nr. " + std::to_string(c.SWGL) +
-                            " ist nicht vorhanden");
+            AddLoadMessage(model, shape->Name,
+                           ": Schmutzwasser-Ganglinie Nr. " + std::to_string(c.SWGL) +
+                               " ist nicht vorhanden");
         if (!model.InfiltrationPatterns.Contains(c.FWGL))
-            LoadMessage(model, shape->Name,
-                        ": Fremdwasser-Ganglinie Nr. " + std::to_string(c.FWGL) +
-                            " ist nicht vorhanden");
+            AddLoadMessage(model, shape->Name,
+                           ": Fremdwasser-Ganglinie Nr. " + std::to_string(c.FWGL) +
+                               " ist nicht vorhanden");
     }
 }
 
 } // namespace
+
+void AddLoadMessage(TM3Model& model, std::string_view component, const std::string& reason) {
+    const std::string line = "\t" + std::string(component) + reason;
+    model.LoadMessages.push_back(line);
+    if (std::vector<std::string>* list = model.Tables().Messages())
+        list->push_back(line);
+}
+
+bool RestoreStoredLink(TM3Model& model, TCadShape& s, TLinkSlot slot, TCadShape& t) {
+    switch (s.CheckLinkTo(&t)) {
+    case LinkRefusal::None:
+        break;
+    case LinkRefusal::Self:
+        AddLoadMessage(model, s.Name, ": Verbindung auf sich selbst wird nicht hergestellt");
+        return false;
+    case LinkRefusal::Loop:
+        AddLoadMessage(model, s.Name,
+                       ": Verbindung zu " + Quoted(t.Name) +
+                           " würde einen Kreis schließen und wird nicht hergestellt");
+        return false;
+    }
+    return model.RestoreLink(&s, slot, &t);
+}
 
 std::filesystem::path ProjectFilePath(std::string_view base) {
     return std::filesystem::path(std::string(base) + ".Q21");

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "schematic/drawing.h"
+
 // The project file base + ".Q21": the drawing with every component's parameters and the
 // project's own lists as one nested XML data packet, and its side files.
 namespace quelmo {
@@ -14,6 +16,14 @@ class TDataModule1;
 class TM3Model;
 
 std::filesystem::path ProjectFilePath(std::string_view base);
+
+// A load message of opening (tab, component, reason): kept by the model and, while a project is
+// being opened, in the project tables' message list.
+void AddLoadMessage(TM3Model& model, std::string_view component, const std::string& reason);
+// Restores a link read from a file through the drawing's rules: no link to the shape itself and
+// none that would close a loop, so opening never builds a network its walks cannot end on. A
+// refused link stays as it was and becomes a load message.
+bool RestoreStoredLink(TM3Model& model, TCadShape& s, TLinkSlot slot, TCadShape& t);
 
 // The packet bytes of a model, after a summary pass so that the derived values written are
 // current. Nothing, with a German reason, when a name is longer than 31 characters, two names

@@ -23,6 +23,10 @@ constexpr std::pair<std::string_view, std::string_view> kRegistry[] = {
     {"KLG", "CDSKlg"}, {"OMA", "CDSOma"}, {"EST", "CDSEst"}, {"CON", "CDSCON"},
     {"REG", "CDSREG"}, {"AEO", "CDSAEO"}, {"PAR", "CDSPAR"}, {"ETA", "CDSETA"}};
 
+// Keyed by the CDSHyd record but not bound to it in normal use.
+constexpr std::string_view kUnboundKeyedTables[] = {"CDSAEO", "CDSHRU", "CDSVFL", "CDSVBE",
+                                                    "CDSVMU", "CDSVRI", "CDSVSC"};
+
 // The program-wide lists keep their rows when the component tables are reset.
 constexpr std::string_view kProgramLists[] = {"CDSTWGanglinie", "CDSFWGanglinie", "CDSStrassen",
                                               "CDSAdresse"};
@@ -222,6 +226,24 @@ void TDataModule1::ResetTables() {
         table.CreateDataSet();
     }
     keyCounter_ = 0;
+}
+
+void TDataModule1::SetDetailLinks(DetailLinks links) {
+    TDataTable* master = links == DetailLinks::None ? nullptr : &CDSHyd;
+    for (std::string_view name : kDetailTables)
+        FindTable(name)->SetMasterTable(master);
+    for (std::string_view name : kUnboundKeyedTables)
+        FindTable(name)->SetMasterTable(links == DetailLinks::All ? &CDSHyd : nullptr);
+}
+
+std::vector<TDataTable*> TDataModule1::KeyedTables() {
+    std::vector<TDataTable*> tables;
+    for (const TDataSource& source : sources_) {
+        TDataTable* table = source.DataSet;
+        if (table != &CDSHyd && !IsProgramList(*table) && table->FieldIndex("ID") >= 0)
+            tables.push_back(table);
+    }
+    return tables;
 }
 
 void TDataModule1::RaiseKeyCounter(int key) {

@@ -96,6 +96,14 @@ public:
     // Empties every component table (all tables but the program-folder lists) and sets the key
     // counter back to 0.
     void ResetTables();
+    // How the component tables follow CDSHyd's current record. Usual: the detail tables show
+    // only its rows. None: every table shows all its rows, for importing rows with their own
+    // keys. All: the unbound keyed tables (natural catchments, their units, infiltration) follow
+    // it too, so that a component with no row of its own finds none instead of another's.
+    enum class DetailLinks { Usual, None, All };
+    void SetDetailLinks(DetailLinks links);
+    // The tables whose rows carry the key of a CDSHyd record, in module order.
+    std::vector<TDataTable*> KeyedTables();
     int KeyCounter() const { return keyCounter_; }
     // Raises the key counter to at least key (used after importing records with their keys).
     void RaiseKeyCounter(int key);

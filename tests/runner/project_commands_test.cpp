@@ -223,6 +223,19 @@ TEST_P(ProjectCommandErrors, RunGivesAClearMessageAndExitCodeOne) {
 INSTANTIATE_TEST_SUITE_P(Runner, ProjectCommandErrors, testing::ValuesIn(kBadInputs),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// An older project opens read-only; its repairs are printed before the summary.
+TEST(OlderProjects, SummaryOpensAGenerationTwoProjectAndSaysWhatWasRepaired) {
+    ProjectOptions options;
+    options.project = std::string(QUELMO_TEST_DATA_DIR) + "/legacy/gen2/Modell.MOD";
+    std::ostringstream out, err;
+    ASSERT_EQ(SummarizeProject(options, false, out, err), 0) << err.str();
+    EXPECT_NE(err.str().find("Hinweis beim Öffnen:\tGebiet:: umbenannt in \"geschlossenes "
+                             "Siedlungsgebiet\""),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(out.str().find("RÜB 1"), std::string::npos) << out.str();
+}
+
 TEST_F(ExampleProjectFolder, CheckPassesTheExampleAndFailsWithoutItsRain) {
     std::ostringstream out, err;
     EXPECT_EQ(CheckProject({Project(), {}}, {"2019", "2019"}, out, err), 0) << err.str();
