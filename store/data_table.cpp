@@ -645,8 +645,11 @@ void TDataTable::AppendValues(std::span<const TableValue> values, bool checkRang
              " Felder.");
     BeginNewRecord(false);
     try {
-        // The new row takes every value at once and is packed once, at the post.
-        std::vector<TableValue> row = editRecord_->values.ToVector();
+        // The new row is packed once, from values gathered where the last row's were.
+        std::vector<TableValue>& row = appendedValues_;
+        row.assign(size_t(FieldCount()), TableValue());
+        if (master_ && masterKey_)
+            row[size_t(idField_)] = *masterKey_;
         for (size_t i = 0; i < values.size(); ++i) {
             if (values[i].IsNull())
                 continue;
@@ -656,7 +659,7 @@ void TDataTable::AppendValues(std::span<const TableValue> values, bool checkRang
                 CheckRange(field, stored);
             row[i] = std::move(stored);
         }
-        editRecord_->values.Assign(std::move(row));
+        editRecord_->values.PackFrom(row);
     } catch (...) {
         Cancel();
         throw;

@@ -254,6 +254,7 @@ private:
     TableState editState_ = TableState::Browse;
     TableRecord* editRecord_ = nullptr;
     std::vector<TableValue> backup_;
+    std::vector<TableValue> appendedValues_;
 
     std::string filterText_;
     bool filtered_ = false;

@@ -1,5 +1,6 @@
 #include "store/table_records.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -25,7 +26,9 @@ enum Code : uint8_t {
     kRepeat     // the number of an earlier field: its position in a byte
 };
 
-constexpr std::size_t kHeader = sizeof(uint32_t);
+// Field count, then the count of fields up to the last that is not null: trailing nulls take
+// no code.
+constexpr std::size_t kHeader = 2 * sizeof(uint16_t);
 // Numbers remembered for repeats while packing: enough for the widest result rows, and on the
 // stack.
 constexpr std::size_t kRememberedNumbers = 48;
@@ -36,12 +39,26 @@ uint32_t Load32(const uint8_t* p) {
     return v;
 }
 
+uint16_t Load16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+std::size_t FieldCount(const uint8_t* packed) {
+    return packed ? Load16(packed) : 0;
+}
+
+std::size_t CodedCount(const uint8_t* packed) {
+    return packed ? Load16(packed + sizeof(uint16_t)) : 0;
+}
+
 uint64_t NumberBits(const TableValue& v) {
     return std::bit_cast<uint64_t>(v.Float());
 }
 
-std::size_t CodeBytes(std::size_t count) {
-    return (count + 1) / 2;
+std::size_t CodeBytes(std::size_t coded) {
+    return (coded + 1) / 2;
 }
 
 uint8_t CodeAt(const uint8_t* packed, std::size_t index) {
@@ -149,10 +166,15 @@ std::unique_ptr<uint8_t[]> PackValues(const std::vector<TableValue>& values) {
     const std::size_t count = values.size();
     if (count == 0)
         return nullptr;
-    std::size_t bytes = kHeader + CodeBytes(count);
+    if (count > 0xFFFF)
+        throw std::length_error("too many fields for a row");
+    std::size_t coded = count;
+    while (coded > 0 && values[coded - 1].IsNull())
+        --coded;
+    std::size_t bytes = kHeader + CodeBytes(coded);
     {
         Remembered seen;
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < coded; ++i) {
             int repeat = -1;
             std::size_t width = 0;
             Classify(values[i], i, seen, repeat, width);
@@ -161,12 +183,12 @@ std::unique_ptr<uint8_t[]> PackValues(const std::vector<TableValue>& values) {
     }
     auto packed = std::make_unique_for_overwrite<uint8_t[]>(bytes);
     uint8_t* out = packed.get();
-    const uint32_t count32 = uint32_t(count);
-    std::memcpy(out, &count32, sizeof count32);
-    std::memset(out + kHeader, 0, CodeBytes(count));
-    uint8_t* at = out + kHeader + CodeBytes(count);
+    const uint16_t counts[2] = {uint16_t(count), uint16_t(coded)};
+    std::memcpy(out, counts, sizeof counts);
+    std::memset(out + kHeader, 0, CodeBytes(coded));
+    uint8_t* at = out + kHeader + CodeBytes(coded);
     Remembered seen;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < coded; ++i) {
         const TableValue& v = values[i];
         int repeat = -1;
         std::size_t width = 0;
@@ -207,22 +229,29 @@ std::unique_ptr<uint8_t[]> PackValues(const std::vector<TableValue>& values) {
 std::size_t PackedBytes(const uint8_t* packed) {
     if (!packed)
         return 0;
-    const std::size_t count = Load32(packed);
-    const uint8_t* at = packed + kHeader + CodeBytes(count);
-    for (std::size_t i = 0; i < count; ++i)
+    const std::size_t coded = CodedCount(packed);
+    const uint8_t* at = packed + kHeader + CodeBytes(coded);
+    for (std::size_t i = 0; i < coded; ++i)
         at += Width(CodeAt(packed, i), at);
     return std::size_t(at - packed);
+}
+
+std::unique_ptr<uint8_t[]> CopyPacked(const uint8_t* packed) {
+    const std::size_t bytes = PackedBytes(packed);
+    if (bytes == 0)
+        return nullptr;
+    auto copy = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+    std::memcpy(copy.get(), packed, bytes);
+    return copy;
 }
 
 } // namespace
 
 RowValues::RowValues(std::size_t count) {
-    if (count > 0) {
-        const std::size_t bytes = kHeader + CodeBytes(count);
-        packed_ = std::make_unique<uint8_t[]>(bytes); // zero codes: nulls
-        const uint32_t count32 = uint32_t(count);
-        std::memcpy(packed_.get(), &count32, sizeof count32);
-    }
+    if (count > 0xFFFF)
+        throw std::length_error("too many fields for a row");
+    if (count > 0)
+        bits_ = std::uintptr_t(count) << kNullsShift | kNullsBit;
 }
 
 RowValues::RowValues(const RowValues& other) {
@@ -232,37 +261,60 @@ RowValues::RowValues(const RowValues& other) {
 RowValues& RowValues::operator=(const RowValues& other) {
     if (this == &other)
         return *this;
-    if (other.open_) {
-        open_ = std::make_unique<std::vector<TableValue>>(*other.open_);
-        packed_.reset();
+    if (const auto* values = other.OpenValues()) {
+        TakeOpen(std::make_unique<std::vector<TableValue>>(*values));
+    } else if (other.NullCount() > 0) {
+        Release();
+        bits_ = other.bits_;
     } else {
-        open_.reset();
-        const std::size_t bytes = PackedBytes(other.packed_.get());
-        packed_.reset();
-        if (bytes > 0) {
-            packed_ = std::make_unique_for_overwrite<uint8_t[]>(bytes);
-            std::memcpy(packed_.get(), other.packed_.get(), bytes);
-        }
+        TakePacked(CopyPacked(other.PackedData()));
     }
     return *this;
 }
 
-RowValues::~RowValues() = default;
+RowValues& RowValues::operator=(RowValues&& other) noexcept {
+    if (this != &other) {
+        Release();
+        bits_ = other.bits_;
+        other.bits_ = 0;
+    }
+    return *this;
+}
+
+void RowValues::Release() noexcept {
+    if (auto* values = OpenValues())
+        delete values;
+    else
+        delete[] PackedData();
+    bits_ = 0;
+}
+
+void RowValues::TakePacked(std::unique_ptr<uint8_t[]> packed) {
+    Release();
+    bits_ = reinterpret_cast<std::uintptr_t>(packed.release());
+}
+
+void RowValues::TakeOpen(std::unique_ptr<std::vector<TableValue>> values) {
+    Release();
+    bits_ = reinterpret_cast<std::uintptr_t>(values.release()) | kOpenBit;
+}
 
 std::size_t RowValues::size() const {
-    if (open_)
-        return open_->size();
-    return packed_ ? Load32(packed_.get()) : 0;
+    if (const auto* values = OpenValues())
+        return values->size();
+    if (const std::size_t nulls = NullCount())
+        return nulls;
+    return FieldCount(PackedData());
 }
 
 TableValue RowValues::operator[](std::size_t index) const {
-    if (open_)
-        return index < open_->size() ? (*open_)[index] : TableValue();
-    const uint8_t* packed = packed_.get();
-    const std::size_t count = packed ? Load32(packed) : 0;
-    if (index >= count)
+    if (const auto* values = OpenValues())
+        return index < values->size() ? (*values)[index] : TableValue();
+    const uint8_t* packed = PackedData();
+    const std::size_t coded = CodedCount(packed);
+    if (index >= coded)
         return TableValue();
-    const uint8_t* at = packed + kHeader + CodeBytes(count);
+    const uint8_t* at = packed + kHeader + CodeBytes(coded);
     for (std::size_t i = 0; i < index; ++i)
         at += Width(CodeAt(packed, i), at);
     const uint8_t code = CodeAt(packed, index);
@@ -272,51 +324,60 @@ TableValue RowValues::operator[](std::size_t index) const {
 }
 
 std::vector<TableValue> RowValues::ToVector() const {
-    if (open_)
-        return *open_;
+    if (const auto* open = OpenValues())
+        return *open;
     std::vector<TableValue> values;
-    const uint8_t* packed = packed_.get();
-    if (!packed)
+    const uint8_t* packed = PackedData();
+    if (!packed) {
+        values.resize(NullCount());
         return values;
-    const std::size_t count = Load32(packed);
-    values.reserve(count);
-    const uint8_t* at = packed + kHeader + CodeBytes(count);
-    for (std::size_t i = 0; i < count; ++i) {
+    }
+    const std::size_t coded = CodedCount(packed);
+    values.reserve(FieldCount(packed));
+    const uint8_t* at = packed + kHeader + CodeBytes(coded);
+    for (std::size_t i = 0; i < coded; ++i) {
         const uint8_t code = CodeAt(packed, i);
         values.push_back(code == kRepeat ? values[at[0]] : Decode(code, at));
         at += Width(code, at);
     }
+    values.resize(FieldCount(packed));
     return values;
 }
 
 void RowValues::Open() {
-    if (!open_) {
-        open_ = std::make_unique<std::vector<TableValue>>(ToVector());
-        packed_.reset();
-    }
+    if (Packed())
+        TakeOpen(std::make_unique<std::vector<TableValue>>(ToVector()));
 }
 
 void RowValues::Set(std::size_t index, TableValue value) {
     Open();
-    open_->at(index) = std::move(value);
+    OpenValues()->at(index) = std::move(value);
 }
 
 void RowValues::Assign(std::vector<TableValue> values) {
-    open_ = std::make_unique<std::vector<TableValue>>(std::move(values));
-    packed_.reset();
+    TakeOpen(std::make_unique<std::vector<TableValue>>(std::move(values)));
 }
 
 void RowValues::Pack() {
-    if (open_) {
-        packed_ = PackValues(*open_);
-        open_.reset();
+    if (const auto* values = OpenValues())
+        PackFrom(*values);
+}
+
+void RowValues::PackFrom(const std::vector<TableValue>& values) {
+    const std::size_t count = values.size();
+    if (count > 0 && count <= 0xFFFF &&
+        std::all_of(values.begin(), values.end(), [](const TableValue& v) { return v.IsNull(); })) {
+        Release();
+        bits_ = std::uintptr_t(count) << kNullsShift | kNullsBit;
+        return;
     }
+    TakePacked(PackValues(values));
 }
 
 std::size_t RowValues::HeapBytes() const {
-    if (open_)
-        return sizeof *open_ + open_->capacity() * sizeof(TableValue);
-    return PackedBytes(packed_.get());
+    if (const auto* values = OpenValues())
+        return sizeof *values + values->capacity() * sizeof(TableValue);
+    return PackedBytes(PackedData());
 }
 
 std::unique_ptr<RecordList>& NestedSlots::at(std::size_t slot) {

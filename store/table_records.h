@@ -24,9 +24,9 @@ public:
     explicit RowValues(std::size_t count); // that many nulls
     RowValues(const RowValues& other);
     RowValues& operator=(const RowValues& other);
-    RowValues(RowValues&& other) noexcept = default;
-    RowValues& operator=(RowValues&& other) noexcept = default;
-    ~RowValues();
+    RowValues(RowValues&& other) noexcept : bits_(other.bits_) { other.bits_ = 0; }
+    RowValues& operator=(RowValues&& other) noexcept;
+    ~RowValues() { Release(); }
 
     std::size_t size() const;
     bool empty() const { return size() == 0; }
@@ -38,15 +38,32 @@ public:
     void clear() { *this = RowValues(); }
 
     void Pack();
-    bool Packed() const { return !open_; }
+    // Packs values straight in, without opening the row.
+    void PackFrom(const std::vector<TableValue>& values);
+    bool Packed() const { return (bits_ & kOpenBit) == 0; }
     // What the row holds on the heap, allocator overhead not counted.
     std::size_t HeapBytes() const;
 
 private:
+    // One word, as rows are many: the packed bytes (null with no fields), the open values
+    // marked in the lowest bit, or a count of nulls shifted past the second bit, which marks it.
+    static constexpr std::uintptr_t kOpenBit = 1, kNullsBit = 2;
+    static constexpr int kNullsShift = 2;
+
+    const std::uint8_t* PackedData() const {
+        return (bits_ & (kOpenBit | kNullsBit)) == 0 ? reinterpret_cast<const std::uint8_t*>(bits_)
+                                                     : nullptr;
+    }
+    std::size_t NullCount() const { return (bits_ & kNullsBit) ? bits_ >> kNullsShift : 0; }
+    std::vector<TableValue>* OpenValues() const {
+        return Packed() ? nullptr : reinterpret_cast<std::vector<TableValue>*>(bits_ & ~kOpenBit);
+    }
+    void TakePacked(std::unique_ptr<std::uint8_t[]> packed);
+    void TakeOpen(std::unique_ptr<std::vector<TableValue>> values);
+    void Release() noexcept;
     void Open();
 
-    std::unique_ptr<std::uint8_t[]> packed_; // null with no fields
-    std::unique_ptr<std::vector<TableValue>> open_;
+    std::uintptr_t bits_ = 0;
 };
 
 // The child rows of a record by nested slot, each null while empty. One pointer in a record

@@ -102,7 +102,7 @@ TEST(RowValues, WritingIntoAPackedRow) {
 }
 
 // What a typical result row takes when packed: nulls, zeros and booleans nothing, repeats a
-// byte, against eight bytes a value unpacked.
+// byte, against eight bytes a value open.
 TEST(RowValues, PackedRowsAreSmall) {
     std::vector<TableValue> values(40);
     values[0] = TableValue(int32_t(12));
@@ -114,8 +114,12 @@ TEST(RowValues, PackedRowsAreSmall) {
     RowValues row;
     row.Assign(values);
     row.Pack();
-    // count, 20 code bytes, integer, text with length, one number, one repeat
-    EXPECT_EQ(row.HeapBytes(), 4u + 20u + 4u + 6u + 8u + 1u);
+    // the counts, 15 code bytes (the trailing nulls have none), the integer, the text with its
+    // length, one number, one repeat
+    EXPECT_EQ(row.HeapBytes(), 4u + 15u + 4u + 6u + 8u + 1u);
+    EXPECT_EQ(row.size(), 40u);
+    EXPECT_TRUE(row[39].IsNull());
+    static_assert(sizeof(RowValues) == sizeof(void*));
 }
 
 } // namespace
