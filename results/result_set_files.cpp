@@ -54,10 +54,12 @@ std::unique_ptr<RecordList> RowsByName(const DataPacket& packet, const TableSche
     rows->rows.reserve(packet.rows->rows.size());
     for (const auto& from : packet.rows->rows) {
         auto record = NewRecord(target);
+        const std::vector<TableValue> values = from->values.ToVector();
         for (int i = 0; i < target.FieldCount(); ++i)
             if (const int j = source[std::size_t(i)]; j >= 0)
-                record->values[std::size_t(i)] =
-                    CoerceToField(target.Field(i), from->values[std::size_t(j)]);
+                record->values.Set(std::size_t(i),
+                                   CoerceToField(target.Field(i), values[std::size_t(j)]));
+        record->values.Pack();
         rows->rows.push_back(std::move(record));
     }
     return rows;
@@ -67,9 +69,9 @@ std::optional<AnimationObject> RecordedAnimationObject(TDataTable& report) {
     const RecordList* rows = report.Records();
     if (!rows || rows->rows.empty())
         return std::nullopt;
-    const std::vector<TableValue>& last = rows->rows.back()->values;
+    const RowValues& last = rows->rows.back()->values;
     const auto text = [&last](int field) {
-        const TableValue& v = last[std::size_t(field)];
+        const TableValue v = last[std::size_t(field)];
         return v.IsString() ? std::string(v.String()) : std::string();
     };
     const int s1 = report.FieldIndex("S1"), s2 = report.FieldIndex("S2"),

@@ -607,7 +607,7 @@ void ReadInfiltration(TM3Model& model, const RowReader& hyd, TVersickerung& v) {
         return;
     ParameterRow row;
     for (const auto& [name, cell] : rows.front().Cells())
-        row.emplace_back(name, ToParameter(*cell));
+        row.emplace_back(name, ToParameter(cell));
     v.AssignFromRow(row);
     // The design rain is looked up in the project's own list.
     if (auto* basin = dynamic_cast<TVBE*>(&v))

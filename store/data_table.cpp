@@ -10,7 +10,6 @@ namespace quelmo {
 
 namespace {
 
-const TableValue kNull;
 constexpr uint64_t kNoSerial = ~uint64_t(0);
 
 // Copies rows between schemas that share field names; nested fields recurse.
@@ -30,6 +29,7 @@ void CopyRowsByName(const TableSchema& fromSchema, const RecordList& from,
     }
     for (const auto& row : from.rows) {
         auto record = NewRecord(toSchema);
+        const std::vector<TableValue> values = row->values.ToVector();
         for (int i = 0; i < toSchema.FieldCount(); ++i) {
             const int j = source[size_t(i)];
             if (j < 0)
@@ -41,9 +41,10 @@ void CopyRowsByName(const TableSchema& fromSchema, const RecordList& from,
                     CopyRowsByName(*fromSchema.Field(j).nested, *child, *target.nested,
                                    ChildRows(*record, toSchema.NestedSlot(i)));
             } else {
-                record->values[size_t(i)] = CoerceToField(target, row->values[size_t(j)]);
+                record->values.Set(size_t(i), CoerceToField(target, values[size_t(j)]));
             }
         }
+        record->values.Pack();
         to.rows.push_back(std::move(record));
     }
 }
@@ -55,7 +56,7 @@ void CopyRowsByName(const TableSchema& fromSchema, const RecordList& from,
 const FieldDef& TableField::Def() const {
     return table_->schema_->Field(index_);
 }
-const TableValue& TableField::Value() const {
+TableValue TableField::Value() const {
     return table_->Value(index_);
 }
 std::string TableField::AsString() const {
@@ -71,7 +72,7 @@ bool TableField::AsBoolean() const {
     return ValueAsBoolean(Def(), Value());
 }
 DateTime TableField::AsDateTime() const {
-    const TableValue& v = Value();
+    const TableValue v = Value();
     if (v.IsString())
         if (const auto t = ParseGermanDateTime(v.String()))
             return *t;
@@ -477,7 +478,7 @@ void TDataTable::BeginNewRecord(bool atCursor) {
     }
     auto record = NewRecord(*schema_);
     if (master_ && masterKey_)
-        record->values[size_t(idField_)] = *masterKey_;
+        record->values.Set(size_t(idField_), *masterKey_);
     TableRecord* raw = record.get();
     auto& rows = list_->rows;
     size_t physical = rows.size();
@@ -519,7 +520,7 @@ void TDataTable::Edit() {
     TableRecord* record = Current();
     if (!record)
         Fail("kein aktueller Datensatz zum Bearbeiten.");
-    backup_ = record->values;
+    backup_ = record->values.ToVector();
     editRecord_ = record;
     editState_ = TableState::Edit;
     Notify(TableEvent::StateChanged);
@@ -531,6 +532,7 @@ void TDataTable::Post() {
         return;
     Sync();
     TableRecord* record = editRecord_;
+    record->values.Pack();
     editState_ = TableState::Browse;
     editRecord_ = nullptr;
     backup_.clear();
@@ -603,8 +605,10 @@ void TDataTable::Cancel() {
     const TableState state = editState_;
     editState_ = TableState::Browse;
     editRecord_ = nullptr;
-    if (state == TableState::Edit)
-        record->values = std::move(backup_);
+    if (state == TableState::Edit) {
+        record->values.Assign(std::move(backup_));
+        record->values.Pack();
+    }
     else
         RemoveRecord(record);
     backup_.clear();
@@ -641,6 +645,11 @@ void TDataTable::AppendValues(std::span<const TableValue> values, bool checkRang
              " Felder.");
     BeginNewRecord(false);
     try {
+        // The new row is packed once, from values gathered where the last row's were.
+        std::vector<TableValue>& row = appendedValues_;
+        row.assign(size_t(FieldCount()), TableValue());
+        if (master_ && masterKey_)
+            row[size_t(idField_)] = *masterKey_;
         for (size_t i = 0; i < values.size(); ++i) {
             if (values[i].IsNull())
                 continue;
@@ -648,8 +657,9 @@ void TDataTable::AppendValues(std::span<const TableValue> values, bool checkRang
             TableValue stored = CoerceToField(field, values[i]);
             if (checkRange)
                 CheckRange(field, stored);
-            editRecord_->values[i] = std::move(stored);
+            row[i] = std::move(stored);
         }
+        editRecord_->values.PackFrom(row);
     } catch (...) {
         Cancel();
         throw;
@@ -657,11 +667,11 @@ void TDataTable::AppendValues(std::span<const TableValue> values, bool checkRang
     Post();
 }
 
-const TableValue& TDataTable::Value(int field) const {
+TableValue TDataTable::Value(int field) const {
     if (field < 0 || field >= FieldCount())
         Fail("kein Feld an Position " + std::to_string(field) + ".");
     const TableRecord* record = Current();
-    return record ? record->values[size_t(field)] : kNull;
+    return record ? record->values[size_t(field)] : TableValue();
 }
 
 void TDataTable::SetValue(int field, TableValue value) {
@@ -682,7 +692,7 @@ void TDataTable::AssignValue(int field, TableValue value, bool checkRange) {
     TableValue stored = CoerceToField(def, std::move(value));
     if (checkRange)
         CheckRange(def, stored);
-    editRecord_->values[size_t(field)] = std::move(stored);
+    editRecord_->values.Set(size_t(field), std::move(stored));
     Notify(TableEvent::FieldChanged, field);
     for (TDataTable* d : dependents_) {
         if (d->master_ == this && d->masterIdField_ == field) {

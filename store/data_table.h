@@ -43,7 +43,7 @@ public:
     FieldKind Kind() const { return Def().kind; }
 
     // Null when the table has no current record.
-    const TableValue& Value() const;
+    TableValue Value() const;
     bool IsNull() const { return Value().IsNull(); }
     std::string AsString() const;
     double AsFloat() const;
@@ -146,7 +146,7 @@ public:
     void AppendRecordUnchecked(std::span<const TableValue> values);
 
     // --- Values of the current record by field index (the fast path)
-    const TableValue& Value(int field) const;
+    TableValue Value(int field) const;
     void SetValue(int field, TableValue value);
     void SetValueUnchecked(int field, TableValue value);
 
@@ -254,6 +254,7 @@ private:
     TableState editState_ = TableState::Browse;
     TableRecord* editRecord_ = nullptr;
     std::vector<TableValue> backup_;
+    std::vector<TableValue> appendedValues_;
 
     std::string filterText_;
     bool filtered_ = false;

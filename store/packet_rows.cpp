@@ -7,10 +7,6 @@
 
 namespace quelmo {
 
-namespace {
-const TableValue kNullValue;
-}
-
 // --- RowWriter
 
 int RowWriter::Index(std::string_view field) const {
@@ -25,7 +21,7 @@ void RowWriter::Set(std::string_view field, TableValue value) {
     const FieldDef& def = schema_.Field(index);
     const bool text = value.IsString();
     try {
-        record_.values[size_t(index)] = CoerceToField(def, std::move(value));
+        record_.values.Set(size_t(index), CoerceToField(def, std::move(value)));
     } catch (const std::runtime_error&) {
         std::string what = owner_ + ", Feld \"" + def.name + "\": ";
         if (def.kind == FieldKind::String && text)
@@ -50,18 +46,19 @@ bool RowReader::Has(std::string_view field) const {
     return schema_.IndexOf(field) >= 0;
 }
 
-std::vector<std::pair<std::string_view, const TableValue*>> RowReader::Cells() const {
-    std::vector<std::pair<std::string_view, const TableValue*>> cells;
+std::vector<std::pair<std::string_view, TableValue>> RowReader::Cells() const {
+    std::vector<std::pair<std::string_view, TableValue>> cells;
+    const std::vector<TableValue> values = record_.values.ToVector();
     for (int i = 0; i < schema_.FieldCount(); ++i)
         if (schema_.Field(i).kind != FieldKind::Nested)
-            cells.emplace_back(schema_.Field(i).name, &record_.values[size_t(i)]);
+            cells.emplace_back(schema_.Field(i).name, values[size_t(i)]);
     return cells;
 }
 
-const TableValue& RowReader::Value(std::string_view field) const {
+TableValue RowReader::Value(std::string_view field) const {
     const int index = schema_.IndexOf(field);
     if (index < 0 || schema_.Field(index).kind == FieldKind::Nested)
-        return kNullValue;
+        return TableValue();
     return record_.values[size_t(index)];
 }
 

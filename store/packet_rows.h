@@ -51,9 +51,9 @@ public:
 
     bool Has(std::string_view field) const;
     // Every field that is no nested table, with its cell, in field order.
-    std::vector<std::pair<std::string_view, const TableValue*>> Cells() const;
+    std::vector<std::pair<std::string_view, TableValue>> Cells() const;
     // Null when the field is missing or the cell empty.
-    const TableValue& Value(std::string_view field) const;
+    TableValue Value(std::string_view field) const;
 
     // Required fields.
     void Read(std::string_view field, double& target) const;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/field_def.h"
+#include "store/table_records.h"
 #include "store/table_value.h"
 
 namespace quelmo {
@@ -30,7 +31,7 @@ public:
     static std::optional<TableFilter> Parse(std::string_view text, const TableSchema& schema,
                                             std::string& error);
 
-    bool Matches(const std::vector<TableValue>& values) const;
+    bool Matches(const RowValues& values) const;
     bool MatchesAll() const { return terms_.empty(); }
 
 private:

@@ -236,6 +236,7 @@ private:
             out_ += '<';
             AppendAttributeText(out_, rowName);
             bool hasChildren = false;
+            const std::vector<TableValue> values = row->values.ToVector();
             for (int i = 0; i < schema.FieldCount(); ++i) {
                 const FieldDef& field = schema.Field(i);
                 if (field.kind == FieldKind::Nested) {
@@ -243,7 +244,7 @@ private:
                     hasChildren = hasChildren || (child && !child->rows.empty());
                     continue;
                 }
-                const TableValue& v = row->values[size_t(i)];
+                const TableValue& v = values[size_t(i)];
                 if (v.IsNull())
                     continue;
                 out_ += ' ';
@@ -509,9 +510,10 @@ private:
                 Fault(node, "das Feld '" + schema.Field(index).name + "' kommt doppelt vor");
             seen[size_t(index)] = true;
             hint = index + 1;
-            record->values[size_t(index)] =
-                ParseValue(node, schema.Field(index), attribute.value());
+            record->values.Set(size_t(index),
+                               ParseValue(node, schema.Field(index), attribute.value()));
         }
+        record->values.Pack();
         for (const pugi::xml_node& child : Elements(node)) {
             const int index = schema.IndexOf(child.name());
             if (index < 0 || schema.Field(index).kind != FieldKind::Nested)

@@ -17,11 +17,10 @@ class RowView {
 public:
     RowView(const TDataTable& table, const TableRecord& record) : t_(&table), r_(&record) {}
 
-    const TableValue& Value(std::string_view field) const {
+    TableValue Value(std::string_view field) const {
         const int i = t_->FieldIndex(field);
         EXPECT_GE(i, 0) << t_->Name() << " has no column " << field;
-        static const TableValue null;
-        return i < 0 ? null : r_->values[std::size_t(i)];
+        return i < 0 ? TableValue() : r_->values[std::size_t(i)];
     }
     bool IsNull(std::string_view field) const { return Value(field).IsNull(); }
     double Number(std::string_view field) const {
