@@ -189,7 +189,7 @@ void ClearUnreadableCells(TDataModule1& tables, const TableSchema& schema, Table
                 break;
             }
         } catch (const std::exception&) {
-            record.values[i] = TableValue();
+            record.values.Set(i, TableValue());
             Note(tables, owner, ":: Feld " + name + " ungültig (Vorgabewert verwendet)");
         }
     }
@@ -833,7 +833,7 @@ bool ImportTableFile(TDataModule1& tables, TDataTable& table, const fs::path& fi
     const int sourceVon = source.IndexOf("VON");
     std::set<std::string> names;
     for (size_t r = 0; r < packet->rows->rows.size(); ++r) {
-        std::vector<TableValue> values = packet->rows->rows[r]->values;
+        std::vector<TableValue> values = packet->rows->rows[r]->values.ToVector();
         const auto trim = [&](int index) {
             if (index >= 0 && values[size_t(index)].IsString())
                 values[size_t(index)] = TableValue(Trim(values[size_t(index)].String()));

@@ -127,13 +127,13 @@ TableValue::TableValue(const TableValue& other) {
         bits_ = other.bits_;
 }
 
-TableValue& TableValue::operator=(const TableValue& other) {
+TableValue& TableValue::operator=(const TableValue& other) & {
     if (this != &other)
         *this = TableValue(other);
     return *this;
 }
 
-TableValue& TableValue::operator=(TableValue&& other) noexcept {
+TableValue& TableValue::operator=(TableValue&& other) & noexcept {
     if (this != &other) {
         Release();
         bits_ = other.bits_;

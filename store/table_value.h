@@ -27,8 +27,9 @@ public:
     TableValue(bool flag) noexcept : bits_(Boxed(kBooleanTag, flag ? 1 : 0)) {}
     TableValue(const TableValue& other);
     TableValue(TableValue&& other) noexcept : bits_(other.bits_) { other.bits_ = kNullBits; }
-    TableValue& operator=(const TableValue& other);
-    TableValue& operator=(TableValue&& other) noexcept;
+    // Only to a value that lives on: rows hand out copies, and a write to one would be lost.
+    TableValue& operator=(const TableValue& other) &;
+    TableValue& operator=(TableValue&& other) & noexcept;
     ~TableValue() { Release(); }
 
     bool IsNull() const { return bits_ == kNullBits; }
