@@ -462,13 +462,7 @@ void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
 }
 
 void TKEZ::Step(RunContext& run) {
-    // The base step.
-    if (State.Current.Q > 0.0) {
-        if (run.Recording && !yearFollowsProduction_)
-            State.Current.AccumulateDeferringPH(State.Year);
-        if (followerTarget_)
-            State.Current.AccumulateDeferringPH(followerTarget_->State.Current);
-    }
+    StepInRun(run);
 }
 
 void TKEZ::AfterStep(const RunContext& run) {

@@ -104,6 +104,15 @@ public:
     void Rain(double e, RunContext& run, const DateTimeParts& time);
     // Records the step's outflow and hands it to the follower.
     void Step(RunContext& run) override;
+    // Step's work, inlined into the run's step loop.
+    [[gnu::always_inline]] void StepInRun(RunContext& run) {
+        if (State.Current.Q > 0.0) {
+            if (run.Recording && !yearFollowsProduction_)
+                State.Current.AccumulateDeferringPH(State.Year);
+            if (followerTarget_)
+                State.Current.AccumulateDeferringPH(followerTarget_->State.Current);
+        }
+    }
     // For a catchment that nothing hands water to, set by the run: its step vector is its
     // production, so its yearly sum is the production's without the losses, and the steps leave
     // State.Year alone until CompleteYear writes it. ResetForRun turns it off.

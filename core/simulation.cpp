@@ -512,7 +512,7 @@ QUELMO_STEP_CLONES void TSimulation::TimeStep() {
         // Qualified calls: the table holds these kinds only for exactly these classes.
         switch (s.kind) {
         case StepKind::Catchment:
-            static_cast<TKEZ*>(e)->TKEZ::Step(*this);
+            static_cast<TKEZ*>(e)->StepInRun(*this);
             break;
         case StepKind::Overflow:
             static_cast<TRU*>(e)->TRU::Step(*this);
