@@ -1,6 +1,9 @@
+#include "app/example_project.h"
 #include "app/main_window.h"
 #include "app/model_project.h"
 #include "app/project.h"
+#include "core/rain_gauge.h"
+#include "results/ui/simulation_run_dialog.h"
 #include "schematic/drawing.h"
 #include "schematic/poly_shapes.h"
 #include "schematic/shape.h"
@@ -13,7 +16,10 @@
 #include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTableWidget>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
@@ -379,6 +385,35 @@ const std::vector<Gesture>& Gestures() {
     return table;
 }
 
+// Every shape with its place, value and links by name, in name order.
+QStringList Describe(const TCadModel& d) {
+    QStringList lines;
+    const auto nameOf = [](const TCadShape* t) {
+        return t ? QString::fromStdString(t->Name) : QStringLiteral("-");
+    };
+    for (const auto& s : d.Shapes())
+        lines << QStringLiteral("%1 %2 (%3 %4 %5 %6) %7 -> %8 / %9 / %10")
+                     .arg(QString::fromStdString(s->KindCode()), QString::fromStdString(s->Name))
+                     .arg(s->X1)
+                     .arg(s->Y1)
+                     .arg(s->X2)
+                     .arg(s->Y2)
+                     .arg(QString::fromStdString(s->Val), nameOf(s->Parent()), nameOf(s->KUE()),
+                          nameOf(s->GEW()));
+    lines.sort();
+    return lines;
+}
+
+// Answers the next modal dialog once it is open; a failed check must not leave it waiting.
+void AnswerModal(std::function<void(QWidget*)> answer) {
+    QTimer::singleShot(0, [answer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        answer(modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible())
+            dialog->reject();
+    });
+}
+
 } // namespace
 
 class SurfaceGesturesTest : public QObject {
@@ -467,6 +502,79 @@ private slots:
         f.Click(f.Middle("KEM.2"));
         QTest::keyClick(&f.Surface(), Qt::Key_Left);
         QVERIFY(!f.window->Command("actionRedo")->isEnabled());
+    }
+
+    void aNetworkDrawnByMouseAloneSavesReopensAndRuns() {
+        Fixture f;
+        TCadView& v = f.Surface().View();
+        v.OrgX = 0;
+        v.OrgY = 0;
+        v.Zoom = 1;
+        const auto place = [&](const char* tool, const char* name, double x, double y) {
+            f.Tool(tool);
+            f.prompts->inputs = {QString::fromUtf8(name)};
+            f.Click(f.At(x, y));
+            QVERIFY2(f.Shape(name), name);
+        };
+        place("toolKEM", "Altstadt", 100, 300);
+        place("toolKEM", "Neustadt", 250, 300);
+        place("toolREG", "Regenschreiber", 450, 300);
+        place("toolRUB", "Becken", 175, 150);
+        place("toolKLG", "Klärwerk", 175, 20);
+        if (QTest::currentTestFailed())
+            return;
+
+        // Both catchments into the tank, the tank into the plant, the gauge over both.
+        f.Click(f.Middle("Altstadt"));
+        f.Click(f.Middle("Neustadt"), Qt::ShiftModifier);
+        f.Click(f.Middle("Becken"), Qt::ShiftModifier | Qt::ControlModifier);
+        f.Click(f.Middle("Regenschreiber"), Qt::ShiftModifier | Qt::ControlModifier,
+                Qt::RightButton);
+        f.Click(f.Middle("Becken"));
+        f.Click(f.Middle("Klärwerk"), Qt::ShiftModifier | Qt::ControlModifier);
+        QCOMPARE(f.Shape("Altstadt")->Parent(), f.Shape("Becken"));
+        QCOMPARE(f.Shape("Neustadt")->Parent(), f.Shape("Becken"));
+        QCOMPARE(f.Shape("Becken")->Parent(), f.Shape("Klärwerk"));
+        QCOMPARE(f.Shape("Altstadt")->KUE(), f.Shape("Regenschreiber"));
+        QCOMPARE(f.Shape("Neustadt")->KUE(), f.Shape("Regenschreiber"));
+        QVERIFY(f.prompts->told.isEmpty());
+        // The gauge's rain file is a parameter; its editor does not exist yet.
+        static_cast<TREG*>(f.Shape("Regenschreiber")->Element())->FileName =
+            QDir(QString::fromUtf8(QUELMO_EXAMPLES_DIR))
+                .filePath(QString::fromUtf8(kExampleRainName))
+                .toStdString();
+        const QStringList drawn = Describe(f.Drawing());
+
+        const QString file = f.dir.filePath(QStringLiteral("Gezeichnet.Q21"));
+        f.prompts->saveNames = {file};
+        f.window->Command("actionSaveAs")->trigger();
+        QCOMPARE(f.Current().ChangeCount(), 0);
+        const std::string saved = f.Text();
+        f.window->Command("actionClose")->trigger();
+        QCOMPARE(int(f.Drawing().Shapes().size()), 1);
+        f.prompts->openNames = {file};
+        f.window->Command("actionOpen")->trigger();
+        QCOMPARE(Describe(f.Drawing()), drawn);
+        QCOMPARE(f.Text(), saved);
+        QVERIFY(f.prompts->told.isEmpty());
+
+        SimulationRunDialog* dialog = f.window->SimulationDialog();
+        std::optional<TSimulation::Outcome> outcome;
+        QStringList balance;
+        AnswerModal([&](QWidget*) {
+            dialog->SetPeriod(QDate(2019, 6, 1), QDate(2019, 7, 1));
+            dialog->StartButton()->click();
+            outcome = dialog->LastOutcome();
+            QTableWidget* table = dialog->BalanceTable();
+            for (int row = 0; row < table->rowCount(); ++row)
+                balance << table->item(row, 0)->text();
+            dialog->reject();
+        });
+        f.window->Command("actionSimulation")->trigger();
+        QCOMPARE(outcome, std::optional(TSimulation::Outcome::Finished));
+        QVERIFY(!balance.isEmpty());
+        QCOMPARE(balance.front(), QString::fromUtf8("Volumenbilanz befestigte Flächen"));
+        QVERIFY(balance.contains(QString::fromUtf8("Volumenfehler/Systeminhalt")));
     }
 };
 
