@@ -2166,21 +2166,26 @@ void MainWindow::SurfaceMoved(QMouseEvent* event) {
 }
 
 void MainWindow::UpdateCursor(QPoint p) {
-    if (!current_ || !currentShape_ || activeHandle_ >= 0 || polylineActive_)
+    if (!current_ || activeHandle_ >= 0 || polylineActive_)
         return;
     QAction* tool = tools_->checkedAction();
     if (tool != Command("toolSelSin") && tool != Command("toolSelWin"))
         return;
-    const TCadShape& s = *currentShape_;
-    const int handle = s.Selected ? s.HandleAt({p.x(), p.y()}) : -1;
-    const std::string& kind = s.KindCode();
-    if (handle >= 0 && (IsLineKind(kind) || kind == "POL" || kind == "POG"))
-        surface_->setCursor(Qt::SizeFDiagCursor);
-    else if (handle >= 0 && IsBoxKind(s) && kind != "IMP" && (handle == 3 || handle == 9))
-        surface_->setCursor(Qt::SizeHorCursor);
-    else if (handle >= 0 && IsBoxKind(s) && kind != "IMP" && (handle == 6 || handle == 12))
-        surface_->setCursor(Qt::SizeVerCursor);
-    else if (surface_->ShapeAtPoint(p) && surface_->ShapeAtPoint(p) != current_->Drawing().Root())
+    if (const TCadShape* s = currentShape_; s && s->Selected) {
+        const int handle = s->HandleAt({p.x(), p.y()});
+        const std::string& kind = s->KindCode();
+        if (handle >= 0 && (IsLineKind(kind) || kind == "POL" || kind == "POG")) {
+            surface_->setCursor(Qt::SizeFDiagCursor);
+            return;
+        }
+        if (handle >= 0 && IsBoxKind(*s) && kind != "IMP") {
+            surface_->setCursor(handle == 3 || handle == 9 ? Qt::SizeHorCursor
+                                                           : Qt::SizeVerCursor);
+            return;
+        }
+    }
+    const TCadShape* over = surface_->ShapeAtPoint(p);
+    if (over && over != current_->Drawing().Root())
         surface_->setCursor(Qt::SizeAllCursor);
     else
         surface_->unsetCursor();

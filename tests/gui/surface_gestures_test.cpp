@@ -504,6 +504,28 @@ private slots:
         QVERIFY(!f.window->Command("actionRedo")->isEnabled());
     }
 
+    void theCursorShowsWhatAPressWouldGrab() {
+        Fixture f;
+        f.PlaceNetwork();
+        const auto cursorAt = [&](QPoint p) {
+            f.Move(p, {});
+            return f.Surface().cursor().shape();
+        };
+        f.Click(f.At(120, 300)); // on the frame, off its handles
+        QCOMPARE(f.window->CurrentShape(), f.Shape("Rahmen"));
+        QCOMPARE(cursorAt(f.At(200, 325)), Qt::SizeHorCursor);
+        QCOMPARE(cursorAt(f.At(150, 350)), Qt::SizeVerCursor);
+        QCOMPARE(cursorAt(f.Middle("KEM.1")), Qt::SizeAllCursor);
+        QCOMPARE(cursorAt(f.At(700, 250)), Qt::ArrowCursor);
+        f.Click(f.At(400, 350));
+        QCOMPARE(f.window->CurrentShape(), f.Shape("Linie"));
+        QCOMPARE(cursorAt(f.At(500, 400)), Qt::SizeFDiagCursor);
+        f.Tool("toolPan");
+        QCOMPARE(f.Surface().cursor().shape(), Qt::OpenHandCursor);
+        f.Tool("toolKEM");
+        QCOMPARE(f.Surface().cursor().shape(), Qt::DragCopyCursor);
+    }
+
     void aNetworkDrawnByMouseAloneSavesReopensAndRuns() {
         Fixture f;
         TCadView& v = f.Surface().View();
