@@ -3,6 +3,7 @@
 #include "app/example_drawing.h"
 #include "app/example_project.h"
 #include "app/messages.h"
+#include "app/parameter_rows.h"
 #include "app/project.h"
 #include "app/project_store.h"
 #include "app/window_prompts.h"
@@ -35,6 +36,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1499,11 +1503,13 @@ void MainWindow::UpdateEditEnabling() {
     Command("actionUndo")->setEnabled(undo && undo->canUndo());
     Command("actionRedo")->setEnabled(undo && undo->canRedo());
     Command("actionSelectAll")->setEnabled(current_ && current_->Drawing().Shapes().size() > 1);
-    // Component editors come later; graphics have their properties dialog.
+    // Graphics have their properties dialog, components the parameter grid of their project
+    // text (none while the project cannot write itself).
     TCadShape* target = currentShape_;
     if (!target && current_)
         target = any ? current_->Drawing().Shapes().back().get() : current_->Drawing().Root();
-    Command("actionEdit")->setEnabled(target && !target->IsHydrological());
+    Command("actionEdit")->setEnabled(
+        target && (!target->IsHydrological() || current_->HasSnapshots()));
     const bool canOpen = store_->CanOpen(ProjectGeneration::Current) ||
                          store_->CanOpen(ProjectGeneration::Second) ||
                          store_->CanOpen(ProjectGeneration::First);
@@ -1796,9 +1802,13 @@ void MainWindow::OpenEditor() {
     TCadShape* shape = currentShape_;
     if (!shape)
         shape = d.AnySelected() ? d.Shapes().back().get() : d.Root();
-    // Component editors are not part of the program yet.
-    if (!shape || shape->IsHydrological())
+    if (!shape)
         return;
+    // Component editors are not part of the program yet; a grid of the raw fields stands in.
+    if (shape->IsHydrological()) {
+        EditParameters(shape->Name);
+        return;
+    }
     GraphicPropertiesDialog dialog(*shape, this);
     if (dialog.exec() == QDialog::Accepted) {
         current_->MarkChanged();
@@ -1807,6 +1817,55 @@ void MainWindow::OpenEditor() {
     surface_->update();
     UpdateNavigator();
     UpdateStatus(lastSurfacePoint_);
+}
+
+void MainWindow::EditParameters(const std::string& name) {
+    // Edits so far are a step of their own, so the grid's change is one step from here.
+    RecordEdit();
+    const std::optional<std::string> text = current_->Snapshot();
+    const auto fields = text ? ComponentParameters(*text, name) : std::nullopt;
+    if (!fields)
+        return;
+    QDialog dialog(this);
+    dialog.setWindowTitle(QString::fromUtf8("Parameter - ") + Text(name));
+    auto* grid = new QTableWidget(int(fields->size()), 3, &dialog);
+    grid->setObjectName(QStringLiteral("parameterGrid"));
+    grid->setHorizontalHeaderLabels(
+        {QString::fromUtf8("Tabelle"), QString::fromUtf8("Feld"), QString::fromUtf8("Wert")});
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        const ParameterField& f = (*fields)[std::size_t(row)];
+        for (int col = 0; col < 2; ++col) {
+            auto* item = new QTableWidgetItem(Text(col == 0 ? f.table : f.field));
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            grid->setItem(row, col, item);
+        }
+        grid->setItem(row, 2, new QTableWidgetItem(Text(f.value)));
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(grid);
+    layout->addWidget(buttons);
+    dialog.resize(420, 520);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    std::vector<ParameterField> edited = *fields;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        edited[std::size_t(row)].value = grid->item(row, 2)->text().toStdString();
+    if (edited == *fields)
+        return;
+    const std::optional<std::string> changed = WithComponentParameters(*text, name, edited);
+    if (!changed || !ApplySnapshot(*changed)) {
+        Tell(QString::fromUtf8(messages::kParametersRefused));
+        return;
+    }
+    if (EditHistory* h = History(current_))
+        h->base = *text;
+    current_->MarkChanged();
+    RecordEdit();
 }
 
 SimulationRunDialog* MainWindow::SimulationDialog() {
@@ -2445,7 +2504,7 @@ void MainWindow::RecordEdit() {
                                    }));
 }
 
-void MainWindow::ApplySnapshot(const std::string& snapshot) {
+bool MainWindow::ApplySnapshot(const std::string& snapshot) {
     current_->Drawing().Settings().CopySettingsFrom(surface_->View());
     if (simulation_)
         simulation_->SetNetwork(nullptr);
@@ -2453,7 +2512,7 @@ void MainWindow::ApplySnapshot(const std::string& snapshot) {
     currentShape_ = nullptr;
     if (!current_->Restore(snapshot)) {
         surface_->SetModel(&current_->Drawing());
-        return;
+        return false;
     }
     EditHistory* h = History(current_);
     h->base = snapshot;
@@ -2468,6 +2527,7 @@ void MainWindow::ApplySnapshot(const std::string& snapshot) {
     surface_->update();
     UpdateNavigator();
     UpdateStatus(lastSurfacePoint_);
+    return true;
 }
 
 void MainWindow::UndoCommand() {

@@ -179,7 +179,10 @@ private:
     struct EditHistory;
     EditHistory* History(const Project* project);
     void RecordEdit();
-    void ApplySnapshot(const std::string& snapshot);
+    // False (the project as it was) when the snapshot cannot be read.
+    bool ApplySnapshot(const std::string& snapshot);
+    // The plain parameter grid of a component; an accepted change is one undo step.
+    void EditParameters(const std::string& name);
     // Unchanged exactly when the history stands at the saved state.
     void FollowCleanState();
     void UndoCommand();

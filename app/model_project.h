@@ -32,6 +32,7 @@ public:
     std::optional<std::string> ExportParameters() const override;
     bool CanExportParameters() const override { return true; }
     std::optional<std::string> Snapshot() override;
+    bool HasSnapshots() const override { return true; }
     bool Restore(const std::string& snapshot) override;
 
 private:

@@ -52,6 +52,7 @@ public:
     // The project as its file would hold it, for taking edits back; nothing when the project
     // model cannot write itself (then edits cannot be undone).
     virtual std::optional<std::string> Snapshot() { return std::nullopt; }
+    virtual bool HasSnapshots() const { return false; }
     // Rebuilds drawing and parameters from a snapshot; every shape pointer into the old drawing
     // is invalid afterwards. The change counter is the caller's.
     virtual bool Restore(const std::string& /*snapshot*/) { return false; }

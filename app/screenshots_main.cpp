@@ -11,11 +11,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <iostream>
@@ -66,6 +68,15 @@ int main(int argc, char* argv[]) {
     bool ok = Save(window, folder, "main-window.png");
     window.SelectElement(QString::fromUtf8("Altstadt Mühlberg"));
     ok = Save(window, folder, "main-window-catchment.png") && ok;
+
+    // The catchment's parameter grid, which stands in for its editor.
+    QTimer::singleShot(0, [&] {
+        if (auto* grid = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ok = Save(*grid, folder, "parameter-grid.png") && ok;
+            grid->reject();
+        }
+    });
+    window.Command(QStringLiteral("actionEdit"))->trigger();
 
     // A rounded rectangle being dragged out beside the network, then given up with Escape.
     window.Command(QStringLiteral("toolRRE"))->trigger();

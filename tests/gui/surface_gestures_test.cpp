@@ -12,6 +12,7 @@
 #include "tests/gui/scripted_prompts.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
@@ -524,6 +525,47 @@ private slots:
         QCOMPARE(f.Surface().cursor().shape(), Qt::OpenHandCursor);
         f.Tool("toolKEM");
         QCOMPARE(f.Surface().cursor().shape(), Qt::DragCopyCursor);
+    }
+
+    void aDoubleClickedComponentTakesParametersFromItsGridAsOneStep() {
+        Fixture f;
+        f.PlaceNetwork();
+        const std::string saved = f.Text();
+        const int steps = f.window->UndoStack()->count();
+        const auto editArea = [&](const QString& value) {
+            AnswerModal([value](QWidget* w) {
+                QVERIFY(w);
+                auto* grid = w->findChild<QTableWidget*>(QStringLiteral("parameterGrid"));
+                QVERIFY(grid);
+                for (int row = 0; row < grid->rowCount(); ++row)
+                    if (grid->item(row, 0)->text() == "KEZ" && grid->item(row, 1)->text() == "WS")
+                        grid->item(row, 2)->setText(value);
+                static_cast<QDialog*>(w)->accept();
+            });
+            // As a screen sends it: the first click, then the second press as a double click.
+            f.Click(f.Middle("KEM.1"));
+            QTest::mouseDClick(&f.Surface(), Qt::LeftButton, {}, f.Middle("KEM.1"));
+        };
+        f.Click(f.Middle("KEM.1"));
+        const std::string selected = f.Text();
+        editArea(QStringLiteral("150"));
+        QVERIFY(f.Text().find("WS=\"150\"") != std::string::npos);
+        QCOMPARE(f.window->UndoStack()->count(), steps + 1);
+        const std::string edited = f.Text();
+
+        // A value that is no number is refused and changes nothing.
+        editArea(QStringLiteral("viel"));
+        QCOMPARE(f.prompts->told.size(), 1);
+        QCOMPARE(f.Text(), edited);
+        QCOMPARE(f.window->UndoStack()->count(), steps + 1);
+
+        // Back to the text the grid opened on, which differs from the saved one by the selection.
+        f.window->Command("actionUndo")->trigger();
+        QCOMPARE(f.Text(), selected);
+        QVERIFY(selected != saved);
+        QCOMPARE(f.Current().ChangeCount(), 0);
+        f.window->Command("actionRedo")->trigger();
+        QCOMPARE(f.Text(), edited);
     }
 
     void aNetworkDrawnByMouseAloneSavesReopensAndRuns() {
