@@ -2046,7 +2046,8 @@ void MainWindow::SurfacePressed(QMouseEvent* event) {
     if (!code.isEmpty() && !IsDraggedKind(code)) {
         // The name box is modal and swallows the release.
         buttonDown_ = false;
-        surface_->SetRubberBand(QRect(p - QPoint(4, 4), p + QPoint(4, 4)));
+        surface_->SetRubberBand(p - QPoint(4, 4), p + QPoint(4, 4),
+                                CadViewWidget::BandShape::Cross);
         PlaceComponent(code, p);
         surface_->SetRubberBand(QRect());
         connectMode_ = 0;

@@ -114,6 +114,11 @@ void CadViewWidget::paintEvent(QPaintEvent*) {
         case BandShape::Ellipse:
             screen.drawEllipse(r);
             break;
+        case BandShape::Cross:
+            screen.setPen(Qt::gray);
+            screen.drawLine(bandFrom_, bandTo_);
+            screen.drawLine(QPoint(bandFrom_.x(), bandTo_.y()), QPoint(bandTo_.x(), bandFrom_.y()));
+            break;
         }
     }
 }

@@ -40,12 +40,12 @@ public:
     void ResetView();
 
     // The outline a rubber-band placement draws.
-    enum class BandShape { Rectangle, RoundedRectangle, Rhombus, Line, Ellipse };
+    enum class BandShape { Rectangle, RoundedRectangle, Rhombus, Line, Ellipse, Cross };
     // A dashed frame drawn over the drawing while a selection rectangle is dragged; an empty
     // rectangle removes it.
     void SetRubberBand(const QRect& band);
     // The solid outline of a shape being placed by dragging from one point to another; a line
-    // keeps its direction.
+    // keeps its direction. A cross is the gray mark of a click, from corner to corner.
     void SetRubberBand(QPoint from, QPoint to, BandShape shape);
     QRect RubberBand() const { return rubberBand_; }
     BandShape RubberBandShape() const { return bandShape_; }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ public:
     QStringList asked;
     std::vector<std::vector<std::string>> loadMessages;
     bool realLoadWindow = false;
+    // Runs while the name box would be open.
+    std::function<void()> onInput;
 
     QString OpenFileName(QWidget*, const QString&, const QString&) override {
         return Take(openNames, QString());
@@ -39,6 +42,8 @@ public:
     void Tell(QWidget*, const QString& text) override { told << text; }
     std::optional<QString> Input(QWidget*, const QString&, const QString&,
                                  const QString&) override {
+        if (onInput)
+            onInput();
         return Take(inputs, std::optional<QString>());
     }
     void ShowLoadMessages(QWidget* parent, const std::vector<std::string>& messages) override {

@@ -334,7 +334,13 @@ const std::vector<Gesture>& Gestures() {
          [](Fixture& f) {
              f.Tool("toolKEM");
              f.prompts->inputs = {QStringLiteral("Neubaugebiet")};
+             f.prompts->onInput = [&f] {
+                 // The click is marked while the name is asked.
+                 QCOMPARE(f.Surface().RubberBandShape(), CadViewWidget::BandShape::Cross);
+                 QCOMPARE(f.Surface().RubberBand().center(), f.At(700, 100));
+             };
              f.Click(f.At(700, 100));
+             QCOMPARE(f.Surface().RubberBand(), QRect());
          },
          [](Fixture& f) {
              const TCadShape* s = f.Shape("Neubaugebiet");
