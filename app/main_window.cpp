@@ -36,6 +36,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -1554,14 +1555,18 @@ void MainWindow::ToolChosen(QAction* action) {
             OpenEditor();
     }
     const QString code = action->data().toString();
-    if (action == Command("toolPan"))
+    if (action == Command("toolPan")) {
         surface_->setCursor(Qt::OpenHandCursor);
-    else if (action == Command("toolZoom") || action == Command("toolSelCrs"))
+    } else if (action == Command("toolZoom")) {
+        // The zoom tool's own magnifier, its hot spot in the glass.
+        surface_->setCursor(QCursor(Pictogram(QStringLiteral("Zoom")).pixmap(24, 24), 9, 9));
+    } else if (action == Command("toolSelCrs")) {
         surface_->setCursor(Qt::CrossCursor);
-    else if (!code.isEmpty())
+    } else if (!code.isEmpty()) {
         surface_->setCursor(Qt::DragCopyCursor);
-    else
+    } else {
         surface_->unsetCursor();
+    }
 }
 
 QString MainWindow::ExportDrawing(const QString& path) {

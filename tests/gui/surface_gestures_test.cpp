@@ -529,6 +529,9 @@ private slots:
         QCOMPARE(cursorAt(f.At(500, 400)), Qt::SizeFDiagCursor);
         f.Tool("toolPan");
         QCOMPARE(f.Surface().cursor().shape(), Qt::OpenHandCursor);
+        f.Tool("toolZoom");
+        QCOMPARE(f.Surface().cursor().shape(), Qt::BitmapCursor);
+        QVERIFY(!f.Surface().cursor().pixmap().isNull());
         f.Tool("toolKEM");
         QCOMPARE(f.Surface().cursor().shape(), Qt::DragCopyCursor);
     }
