@@ -3,6 +3,7 @@
 #include "app/example_drawing.h"
 #include "app/example_project.h"
 #include "app/messages.h"
+#include "app/parameter_rows.h"
 #include "app/project.h"
 #include "app/project_store.h"
 #include "app/window_prompts.h"
@@ -35,6 +36,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCursor>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,10 +57,14 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 namespace quelmo {
 
@@ -138,10 +147,45 @@ constexpr InsertItem kInsertItems[] = {
     {"Versickerungsfläche", "VFL"},
 };
 
-// Kinds drawn vertex by vertex, which the surface cannot place yet.
+// Kinds drawn vertex by vertex.
 bool IsPolylineKind(const QString& code) {
     return code == QLatin1String("POL") || code == QLatin1String("POG");
 }
+
+// Kinds drawn as a rubber band from press to release.
+bool IsDraggedKind(const QString& code) {
+    for (const char* kind : {"REC", "LIN", "CIR", "RRE", "DIM", "BMP", "RAU", "YON"})
+        if (code == QLatin1String(kind))
+            return true;
+    return false;
+}
+
+bool IsLineKind(std::string_view code) {
+    return code == "LIN" || code == "DIM";
+}
+
+// Shapes resized by the handles on their box sides.
+bool IsBoxKind(const TCadShape& s) {
+    const std::string& k = s.KindCode();
+    return !s.IsHydrological() && !IsLineKind(k) && k != "POL" && k != "POG" && k != "DOT";
+}
+
+CadViewWidget::BandShape BandOf(const QString& code) {
+    using Band = CadViewWidget::BandShape;
+    if (code == QLatin1String("RRE"))
+        return Band::RoundedRectangle;
+    if (code == QLatin1String("RAU"))
+        return Band::Rhombus;
+    if (code == QLatin1String("LIN") || code == QLatin1String("DIM"))
+        return Band::Line;
+    if (code == QLatin1String("CIR"))
+        return Band::Ellipse;
+    return Band::Rectangle;
+}
+
+// A dragged shape narrower or lower than this (pixels) is widened, so a click still makes one
+// that can be seen and grabbed.
+constexpr int kMinimumDragPixels = 20;
 
 constexpr int kZoomPercents[] = {1, 2, 4, 8, 16, 32, 64, 100, 128, 256, 512, 1024};
 
@@ -174,6 +218,15 @@ void MakeAddressFields(TDataTable& table) {
 
 } // namespace
 
+struct MainWindow::EditHistory {
+    QUndoStack stack;
+    // The project text after the last recorded edit: the "before" of the next one.
+    std::string base;
+    // The change counter at that point. Selecting reorders and marks shapes in the text but is
+    // no edit; only a text difference that the counter also saw becomes a step.
+    int countAtBase = 0;
+};
+
 const char* MainWindow::productTitle() {
     return "Fenwa Quelmo21";
 }
@@ -198,6 +251,9 @@ MainWindow::MainWindow(std::unique_ptr<ProjectStore> store, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    // The stacks announce their clearing to actions that are gone by then.
+    for (auto& entry : histories_)
+        entry.second->stack.disconnect(this);
     // Views let go of the drawings before the projects go.
     surface_->SetModel(nullptr);
     navigator_->SetModel(nullptr);
@@ -293,6 +349,7 @@ void MainWindow::CreateLayout() {
     connect(surface_, &CadViewWidget::mouseReleased, this, &MainWindow::SurfaceReleased);
     connect(surface_, &CadViewWidget::mouseDoubleClicked, this, &MainWindow::SurfaceDoubleClicked);
     connect(surface_, &CadViewWidget::viewChanged, this, [this] { UpdateNavigator(); });
+    surface_->installEventFilter(this);
     connect(elementList_, &QComboBox::textActivated, this, &MainWindow::ElementListChange);
     connect(elementList_, &QWidget::customContextMenuRequested, this, [this](QPoint p) {
         if (currentShape_)
@@ -370,6 +427,10 @@ void MainWindow::CreateActions() {
         if (current_)
             current_->Drawing().AmRaster = on;
     });
+    connect(add("actionUndo", "&Rückgängig"), &QAction::triggered, this, &MainWindow::UndoCommand);
+    Command("actionUndo")->setShortcut(QKeySequence::Undo);
+    connect(add("actionRedo", "&Wiederholen"), &QAction::triggered, this, &MainWindow::RedoCommand);
+    Command("actionRedo")->setShortcut(QKeySequence::Redo);
     connect(add("actionCut", "&Ausschneiden"), &QAction::triggered, this, &MainWindow::CutCommand);
     Command("actionCut")->setShortcut(QKeySequence::Cut);
     connect(add("actionCopy", "&Kopieren"), &QAction::triggered, this, &MainWindow::CopyCommand);
@@ -539,7 +600,6 @@ void MainWindow::CreateActions() {
             continue;
         }
         a->setCheckable(true);
-        a->setEnabled(!IsPolylineKind(code));
         tools_->addAction(a);
     }
     connect(tools_, &QActionGroup::triggered, this, &MainWindow::ToolChosen);
@@ -564,6 +624,9 @@ void MainWindow::CreateMenus() {
 
     QMenu* edit = bar->addMenu(QString::fromUtf8("&Bearbeiten"));
     edit->setToolTip(QString::fromUtf8("Bearbeiten der Elemente"));
+    edit->addAction(Command("actionUndo"));
+    edit->addAction(Command("actionRedo"));
+    edit->addSeparator();
     edit->addAction(Command("actionAutoOpen"));
     edit->addAction(Command("actionSnap"));
     edit->addSeparator();
@@ -991,6 +1054,9 @@ void MainWindow::ShowProject(Project* project) {
     current_ = project;
     currentShape_ = nullptr;
     connectMode_ = 0;
+    buttonDown_ = polylineActive_ = false;
+    activeHandle_ = -1;
+    History(project);
     if (simulation_)
         simulation_->SetNetwork(nullptr);
     surface_->SetModel(project ? &project->Drawing() : nullptr);
@@ -1143,6 +1209,7 @@ bool MainWindow::SaveWithName(const QString& fileName) {
         Tell(QString::fromUtf8(messages::kProgramFolder));
         return false;
     }
+    RecordEdit();
     current_->Drawing().Settings().CopySettingsFrom(surface_->View());
     const std::string oldName = current_->FileName();
     current_->SetFileName(fileName.toStdString());
@@ -1160,6 +1227,12 @@ bool MainWindow::SaveWithName(const QString& fileName) {
         if (projects_[i].get() == current_)
             items[qsizetype(i)]->setText(
                 Text(current_->FileName()).replace('&', QStringLiteral("&&")));
+    if (EditHistory* h = History(current_)) {
+        h->stack.setClean();
+        if (const std::optional<std::string> text = current_->Snapshot())
+            h->base = *text;
+        h->countAtBase = current_->ChangeCount();
+    }
     UpdateCaption();
     UpdateStatus(lastSurfacePoint_);
     return true;
@@ -1200,6 +1273,7 @@ bool MainWindow::CloseProject(bool fromMenu) {
     modelItems_->removeAction(item);
     modelsMenu_->removeAction(item);
     item->deleteLater();
+    ForgetHistory(current_);
     current_ = nullptr;
     currentShape_ = nullptr;
     projects_.erase(projects_.begin() + std::ptrdiff_t(index));
@@ -1325,8 +1399,8 @@ bool MainWindow::ElementListKey(QKeyEvent* event) {
     if (!current_)
         return false;
     TCadModel& d = current_->Drawing();
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     TArrowKey key;
     int dx = 0, dy = 0;
     switch (event->key()) {
@@ -1360,8 +1434,10 @@ bool MainWindow::ElementListKey(QKeyEvent* event) {
         d.MoveSelectionWithUpstream(dx, dy);
     else
         d.MoveSelection(dx, dy);
-    if (d.AnySelected())
+    if (d.AnySelected()) {
         current_->MarkChanged();
+        RecordEdit();
+    }
     surface_->update();
     UpdateNavigator();
     UpdateStatus(lastSurfacePoint_);
@@ -1372,6 +1448,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == elementList_ || watched == elementList_->lineEdit()) &&
         event->type() == QEvent::KeyPress)
         return ElementListKey(static_cast<QKeyEvent*>(event));
+    if (watched == surface_ && event->type() == QEvent::KeyPress)
+        return SurfaceKey(static_cast<QKeyEvent*>(event));
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -1422,12 +1500,17 @@ void MainWindow::UpdateEditEnabling() {
                              "actionGraphics", "actionCoordinates"})
         Command(QString::fromUtf8(name))->setEnabled(any);
     Command("actionPaste")->setEnabled(clipboard_ != nullptr);
+    const QUndoStack* undo = UndoStack();
+    Command("actionUndo")->setEnabled(undo && undo->canUndo());
+    Command("actionRedo")->setEnabled(undo && undo->canRedo());
     Command("actionSelectAll")->setEnabled(current_ && current_->Drawing().Shapes().size() > 1);
-    // Component editors come later; graphics have their properties dialog.
+    // Graphics have their properties dialog, components the parameter grid of their project
+    // text (none while the project cannot write itself).
     TCadShape* target = currentShape_;
     if (!target && current_)
         target = any ? current_->Drawing().Shapes().back().get() : current_->Drawing().Root();
-    Command("actionEdit")->setEnabled(target && !target->IsHydrological());
+    Command("actionEdit")->setEnabled(
+        target && (!target->IsHydrological() || current_->HasSnapshots()));
     const bool canOpen = store_->CanOpen(ProjectGeneration::Current) ||
                          store_->CanOpen(ProjectGeneration::Second) ||
                          store_->CanOpen(ProjectGeneration::First);
@@ -1447,6 +1530,7 @@ void MainWindow::ChangedDrawing(bool linksChanged) {
     if (linksChanged)
         current_->Summarize();
     current_->MarkChanged();
+    RecordEdit();
     surface_->update();
     UpdateNavigator();
     ShowResults();
@@ -1464,15 +1548,25 @@ void MainWindow::ZoomPercent(int percent) {
 
 void MainWindow::ToolChosen(QAction* action) {
     connectMode_ = 0;
+    if (polylineActive_) {
+        // Its moving vertex follows the mouse up to the button; it is no vertex of the figure.
+        EndPolyline(true);
+        if (current_ && current_->Drawing().AutoOeffnen)
+            OpenEditor();
+    }
     const QString code = action->data().toString();
-    if (action == Command("toolPan"))
+    if (action == Command("toolPan")) {
         surface_->setCursor(Qt::OpenHandCursor);
-    else if (action == Command("toolZoom") || action == Command("toolSelCrs"))
+    } else if (action == Command("toolZoom")) {
+        // The zoom tool's own magnifier, its hot spot in the glass.
+        surface_->setCursor(QCursor(Pictogram(QStringLiteral("Zoom")).pixmap(24, 24), 9, 9));
+    } else if (action == Command("toolSelCrs")) {
         surface_->setCursor(Qt::CrossCursor);
-    else if (!code.isEmpty())
+    } else if (!code.isEmpty()) {
         surface_->setCursor(Qt::DragCopyCursor);
-    else
+    } else {
         surface_->unsetCursor();
+    }
 }
 
 QString MainWindow::ExportDrawing(const QString& path) {
@@ -1625,8 +1719,10 @@ void MainWindow::GraphicPropertiesCommand() {
     if (!current_ || !current_->Drawing().AnySelected())
         return;
     GraphicPropertiesDialog dialog(current_->Drawing(), this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted) {
         current_->MarkChanged();
+        RecordEdit();
+    }
     surface_->update();
     UpdateNavigator();
     UpdateStatus(lastSurfacePoint_);
@@ -1696,8 +1792,10 @@ void MainWindow::AddressCommand() {
         return;
     addressChanged_ = true;
     FillTitleBlocks();
-    if (current_)
+    if (current_) {
         current_->MarkChanged();
+        RecordEdit();
+    }
     surface_->update();
     UpdateStatus(lastSurfacePoint_);
 }
@@ -1709,15 +1807,70 @@ void MainWindow::OpenEditor() {
     TCadShape* shape = currentShape_;
     if (!shape)
         shape = d.AnySelected() ? d.Shapes().back().get() : d.Root();
-    // Component editors are not part of the program yet.
-    if (!shape || shape->IsHydrological())
+    if (!shape)
         return;
+    // Component editors are not part of the program yet; a grid of the raw fields stands in.
+    if (shape->IsHydrological()) {
+        EditParameters(shape->Name);
+        return;
+    }
     GraphicPropertiesDialog dialog(*shape, this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted) {
         current_->MarkChanged();
+        RecordEdit();
+    }
     surface_->update();
     UpdateNavigator();
     UpdateStatus(lastSurfacePoint_);
+}
+
+void MainWindow::EditParameters(const std::string& name) {
+    // Edits so far are a step of their own, so the grid's change is one step from here.
+    RecordEdit();
+    const std::optional<std::string> text = current_->Snapshot();
+    const auto fields = text ? ComponentParameters(*text, name) : std::nullopt;
+    if (!fields)
+        return;
+    QDialog dialog(this);
+    dialog.setWindowTitle(QString::fromUtf8("Parameter - ") + Text(name));
+    auto* grid = new QTableWidget(int(fields->size()), 3, &dialog);
+    grid->setObjectName(QStringLiteral("parameterGrid"));
+    grid->setHorizontalHeaderLabels(
+        {QString::fromUtf8("Tabelle"), QString::fromUtf8("Feld"), QString::fromUtf8("Wert")});
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        const ParameterField& f = (*fields)[std::size_t(row)];
+        for (int col = 0; col < 2; ++col) {
+            auto* item = new QTableWidgetItem(Text(col == 0 ? f.table : f.field));
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            grid->setItem(row, col, item);
+        }
+        grid->setItem(row, 2, new QTableWidgetItem(Text(f.value)));
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(grid);
+    layout->addWidget(buttons);
+    dialog.resize(420, 520);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    std::vector<ParameterField> edited = *fields;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        edited[std::size_t(row)].value = grid->item(row, 2)->text().toStdString();
+    if (edited == *fields)
+        return;
+    const std::optional<std::string> changed = WithComponentParameters(*text, name, edited);
+    if (!changed || !ApplySnapshot(*changed)) {
+        Tell(QString::fromUtf8(messages::kParametersRefused));
+        return;
+    }
+    if (EditHistory* h = History(current_))
+        h->base = *text;
+    current_->MarkChanged();
+    RecordEdit();
 }
 
 SimulationRunDialog* MainWindow::SimulationDialog() {
@@ -1793,112 +1946,334 @@ void MainWindow::SurfacePressed(QMouseEvent* event) {
         return;
     const QPoint p = event->position().toPoint();
     TCadModel& d = current_->Drawing();
-    TCadShape* hit = surface_->ShapeAtPoint(p);
+    QAction* tool = tools_->checkedAction();
+    const QString code = tool ? tool->data().toString() : QString();
+    const bool polylineTool = IsPolylineKind(code);
+    TCadShape* hit = polylineTool ? nullptr : surface_->ShapeAtPoint(p);
     if (hit == d.Root())
         hit = nullptr;
-    QAction* tool = tools_->checkedAction();
+    activeHandle_ = -1;
+    if (!polylineTool)
+        currentShape_ = hit;
     if (event->button() == Qt::RightButton) {
-        if (hit) {
-            if (!hit->Selected) {
-                if (!(event->modifiers() & Qt::ShiftModifier))
-                    d.DeselectAll();
-                d.Select(hit);
-            }
-            currentShape_ = hit;
-            ShowElementOfSelection();
-            surface_->update();
-            ShowObjectMenu(event->globalPosition().toPoint());
-        } else {
-            ShowSurfaceMenu(event->globalPosition().toPoint());
-        }
+        RightPressed(event, hit);
         return;
     }
     if (event->button() != Qt::LeftButton)
         return;
     buttonDown_ = true;
     pressPoint_ = lastSurfacePoint_ = p;
-    const QString code = tool ? tool->data().toString() : QString();
-    if (!code.isEmpty()) {
-        buttonDown_ = false;
-        PlaceComponent(code, p);
-        return;
-    }
-    if (tool != Command("toolSelSin"))
-        return;
-    currentShape_ = hit;
-    if (hit && connectMode_ != 0) {
-        switch (connectMode_) {
-        case 1:
-            d.LinkFollower(hit);
-            break;
-        case 2:
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+
+    if (tool == Command("toolSelSin")) {
+        bool linked = false;
+        if (!hit) {
+            d.DeselectAll();
+            ShowElementOfSelection();
+        } else if (ctrl && !shift) {
             d.LinkKUE(hit, true);
-            break;
-        case 3:
-            d.LinkWater(hit, true);
-            break;
-        case 4:
-            d.LinkBUE(hit, true);
-            break;
-        default:
-            d.LinkRainGauge(hit, true);
-            break;
+            linked = true;
+        } else if (shift && !ctrl) {
+            d.ToggleSelect(hit);
+            if (!hit->Selected)
+                currentShape_ = nullptr;
+            ShowElementOfSelection();
+        } else if (shift && ctrl) {
+            if (auto* poly = dynamic_cast<TCadPOL*>(hit)) {
+                InsertPolylineVertex(*poly, p);
+            } else {
+                d.LinkFollower(hit);
+                linked = true;
+            }
+        } else if (connectMode_ == 0) {
+            d.DeselectAll();
+            d.Select(hit);
+            ShowElementOfSelection();
+            if (!hit->IsHydrological() && hit->KindCode() != "DOT")
+                activeHandle_ = hit->HandleAt({p.x(), p.y()});
+        } else {
+            switch (connectMode_) {
+            case 1:
+                d.LinkFollower(hit);
+                break;
+            case 2:
+                d.LinkKUE(hit, true);
+                break;
+            case 3:
+                d.LinkWater(hit, true);
+                break;
+            case 4:
+                d.LinkBUE(hit, true);
+                break;
+            default:
+                d.LinkRainGauge(hit, true);
+                break;
+            }
+            linked = true;
         }
         connectMode_ = 0;
-        ChangedDrawing(true);
+        if (linked) {
+            // The link is its own edit; a move that follows is another.
+            buttonDown_ = false;
+            ChangedDrawing(true);
+            buttonDown_ = true;
+        }
+        ShowResults();
+        surface_->update();
+        UpdateStatus(p);
         return;
     }
+    if (polylineTool) {
+        // The gesture of a polyline lasts from its first click to its end, not one press.
+        buttonDown_ = false;
+        if (!polylineActive_) {
+            d.DeselectAll();
+            polylineActive_ = true;
+            auto* poly = dynamic_cast<TCadPOL*>(PlaceComponent(code, p));
+            if (poly)
+                poly->Points.push_back({surface_->View().ToWorldX(p.x()),
+                                        surface_->View().ToWorldY(p.y())});
+            else
+                polylineActive_ = false;
+        }
+        if (polylineActive_) {
+            if (auto* poly = dynamic_cast<TCadPOL*>(currentShape_))
+                poly->Points.push_back({surface_->View().ToWorldX(p.x()),
+                                        surface_->View().ToWorldY(p.y())});
+        }
+        connectMode_ = 0;
+        surface_->update();
+        UpdateNavigator();
+        UpdateStatus(p);
+        return;
+    }
+    if (!code.isEmpty() && !IsDraggedKind(code)) {
+        // The name box is modal and swallows the release.
+        buttonDown_ = false;
+        surface_->SetRubberBand(p - QPoint(4, 4), p + QPoint(4, 4),
+                                CadViewWidget::BandShape::Cross);
+        PlaceComponent(code, p);
+        surface_->SetRubberBand(QRect());
+        connectMode_ = 0;
+        UpdateNavigator();
+        UpdateStatus(p);
+        return;
+    }
+    // Dragged kinds, pan, zoom, crossing and window selection wait for the mouse.
     connectMode_ = 0;
-    d.DeselectAll();
-    if (hit)
+}
+
+void MainWindow::RightPressed(QMouseEvent* event, TCadShape* hit) {
+    TCadModel& d = current_->Drawing();
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    const QPoint global = event->globalPosition().toPoint();
+    bool linked = false;
+    if (hit && ctrl && !shift) {
+        d.LinkBUE(hit, true);
+        linked = true;
+    } else if (hit && ctrl && shift) {
+        if (hit->KindCode() == "EST") {
+            d.LinkWater(hit, true);
+            linked = true;
+        } else if (hit->KindCode() == "REG") {
+            d.LinkRainGauge(hit, true);
+            linked = true;
+        }
+    } else if (hit && !hit->Selected) {
+        if (!shift)
+            d.DeselectAll();
         d.Select(hit);
-    ShowElementOfSelection();
-    ShowResults();
+        ShowElementOfSelection();
+        surface_->update();
+        ShowObjectMenu(global);
+    } else if (hit && !polylineActive_) {
+        ShowObjectMenu(global);
+    } else if (!hit && !polylineActive_) {
+        ShowSurfaceMenu(global);
+    }
+    if (linked)
+        ChangedDrawing(true);
+    if (tools_->checkedAction() != Command("toolSelSin")) {
+        const bool wasDrawing = polylineActive_;
+        EndPolyline(false);
+        Command("toolSelSin")->setChecked(true);
+        ToolChosen(Command("toolSelSin"));
+        if (wasDrawing && d.AutoOeffnen)
+            OpenEditor();
+    }
     surface_->update();
-    UpdateStatus(p);
+}
+
+void MainWindow::InsertPolylineVertex(TCadPOL& poly, QPoint at) {
+    const TCadView& v = surface_->View();
+    poly.InsertVertex({v.ToWorldX(at.x()), v.ToWorldY(at.y())});
+    current_->MarkChanged();
+    RecordEdit();
+}
+
+void MainWindow::EndPolyline(bool dropMovingVertex) {
+    if (!polylineActive_)
+        return;
+    polylineActive_ = false;
+    if (auto* poly = dynamic_cast<TCadPOL*>(currentShape_);
+        poly && dropMovingVertex && !poly->Points.empty())
+        poly->Points.pop_back();
+    current_->MarkChanged();
+    surface_->update();
+    RecordEdit();
 }
 
 void MainWindow::SurfaceMoved(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
-    if (buttonDown_ && current_) {
-        QAction* tool = tools_->checkedAction();
-        TCadView& v = surface_->View();
-        if (tool == Command("toolPan")) {
+    if (!current_) {
+        lastSurfacePoint_ = p;
+        return;
+    }
+    QAction* tool = tools_->checkedAction();
+    const QString code = tool ? tool->data().toString() : QString();
+    TCadView& v = surface_->View();
+    if (buttonDown_) {
+        TCadModel& d = current_->Drawing();
+        if (tool == Command("toolSelCrs") || tool == Command("toolSelWin")) {
+            surface_->SetRubberBand(QRect(pressPoint_, p).normalized());
+            UpdateNavigator();
+        } else if (IsDraggedKind(code)) {
+            surface_->SetRubberBand(pressPoint_, p, BandOf(code));
+            UpdateNavigator();
+        } else if (tool == Command("toolPan")) {
             v.SetOrigin(v.OrgX - (p.x() - lastSurfacePoint_.x()) / v.Zoom,
                         v.OrgY - (lastSurfacePoint_.y() - p.y()) / v.Zoom);
+            lastSurfacePoint_ = p;
+            UpdateNavigator();
         } else if (tool == Command("toolZoom")) {
-            if (p.y() > 0 && lastSurfacePoint_.y() > 0)
-                v.SetZoom(v.Zoom * double(lastSurfacePoint_.y()) / p.y());
-        } else if (tool == Command("toolSelCrs") || tool == Command("toolSelWin")) {
-            surface_->SetRubberBand(QRect(pressPoint_, p).normalized());
+            const double factor =
+                p.y() > 0 ? double(lastSurfacePoint_.y()) / double(p.y()) : 1.0;
+            if (factor > 0)
+                v.SetZoom(v.Zoom * factor);
+            lastSurfacePoint_ = p;
+            UpdateNavigator();
         } else if (tool == Command("toolSelSin") && currentShape_) {
-            TCadModel& d = current_->Drawing();
-            const int dx = p.x() - lastSurfacePoint_.x();
-            const int dy = p.y() - lastSurfacePoint_.y();
-            if (event->modifiers() & Qt::ShiftModifier)
-                d.MoveSelectionWithUpstream(dx, dy);
-            else
-                currentShape_->MoveBy(dx, dy);
-            if (dx != 0 || dy != 0)
+            TCadShape& s = *currentShape_;
+            if (activeHandle_ >= 0 && IsBoxKind(s)) {
+                const double dx = v.ToWorldX(p.x()) - v.ToWorldX(lastSurfacePoint_.x());
+                const double dy = v.ToWorldY(p.y()) - v.ToWorldY(lastSurfacePoint_.y());
+                switch (activeHandle_) {
+                case 3:
+                    s.X2 += dx;
+                    break;
+                case 6:
+                    s.Y2 += dy;
+                    break;
+                case 9:
+                    s.X1 += dx;
+                    break;
+                case 12:
+                    s.Y1 += dy;
+                    break;
+                default:
+                    break;
+                }
+                lastSurfacePoint_ = p;
+                if (s.X1 >= s.X2) {
+                    std::swap(s.X1, s.X2);
+                    activeHandle_ = activeHandle_ == 9 ? 3 : activeHandle_ == 3 ? 9 : activeHandle_;
+                }
+                if (s.Y1 >= s.Y2) {
+                    std::swap(s.Y1, s.Y2);
+                    activeHandle_ =
+                        activeHandle_ == 12 ? 6 : activeHandle_ == 6 ? 12 : activeHandle_;
+                }
                 current_->MarkChanged();
+            } else if (activeHandle_ >= 0) {
+                surface_->setCursor(Qt::SizeFDiagCursor);
+                const double wx = v.ToWorldX(p.x());
+                const double wy = v.ToWorldY(p.y());
+                if (auto* poly = dynamic_cast<TCadPOL*>(&s)) {
+                    if (std::size_t(activeHandle_) < poly->Points.size())
+                        poly->Points[std::size_t(activeHandle_)] = {wx, wy};
+                } else if (activeHandle_ == 1) {
+                    s.X1 = wx;
+                    s.Y1 = wy;
+                } else if (activeHandle_ == 2) {
+                    s.X2 = wx;
+                    s.Y2 = wy;
+                }
+                lastSurfacePoint_ = p;
+                current_->MarkChanged();
+            } else {
+                d.Select(&s);
+                const int dx = p.x() - lastSurfacePoint_.x();
+                const int dy = p.y() - lastSurfacePoint_.y();
+                if (event->modifiers() & Qt::ShiftModifier)
+                    d.MoveSelectionWithUpstream(dx, dy);
+                else
+                    s.MoveBy(dx, dy);
+                if (dx != 0 || dy != 0)
+                    current_->MarkChanged();
+                lastSurfacePoint_ = p;
+                UpdateNavigator();
+            }
             surface_->update();
         }
+    } else {
         lastSurfacePoint_ = p;
-        UpdateNavigator();
     }
-    lastSurfacePoint_ = p;
+    if (polylineActive_) {
+        if (auto* poly = dynamic_cast<TCadPOL*>(currentShape_); poly && !poly->Points.empty()) {
+            poly->Points.back() = {v.ToWorldX(p.x()), v.ToWorldY(p.y())};
+            surface_->update();
+        }
+    }
+    UpdateCursor(p);
     UpdateStatus(p);
 }
 
+void MainWindow::UpdateCursor(QPoint p) {
+    if (!current_ || activeHandle_ >= 0 || polylineActive_)
+        return;
+    QAction* tool = tools_->checkedAction();
+    if (tool != Command("toolSelSin") && tool != Command("toolSelWin"))
+        return;
+    if (const TCadShape* s = currentShape_; s && s->Selected) {
+        const int handle = s->HandleAt({p.x(), p.y()});
+        const std::string& kind = s->KindCode();
+        if (handle >= 0 && (IsLineKind(kind) || kind == "POL" || kind == "POG")) {
+            surface_->setCursor(Qt::SizeFDiagCursor);
+            return;
+        }
+        if (handle >= 0 && IsBoxKind(*s) && kind != "IMP") {
+            surface_->setCursor(handle == 3 || handle == 9 ? Qt::SizeHorCursor
+                                                           : Qt::SizeVerCursor);
+            return;
+        }
+    }
+    const TCadShape* over = surface_->ShapeAtPoint(p);
+    if (over && over != current_->Drawing().Root())
+        surface_->setCursor(Qt::SizeAllCursor);
+    else
+        surface_->unsetCursor();
+}
+
 void MainWindow::SurfaceReleased(QMouseEvent* event) {
-    surface_->SetRubberBand(QRect());
-    const QRect band = QRect(pressPoint_, event->position().toPoint()).normalized();
+    activeHandle_ = -1;
+    const QPoint release = event->position().toPoint();
+    if (event->button() == Qt::RightButton && polylineActive_) {
+        EndPolyline(false);
+        Command("toolSelSin")->setChecked(true);
+        ToolChosen(Command("toolSelSin"));
+        return;
+    }
     if (event->button() != Qt::LeftButton || !buttonDown_)
         return;
     buttonDown_ = false;
+    surface_->SetRubberBand(QRect());
     if (!current_)
         return;
+    const QRect band = QRect(pressPoint_, release).normalized();
     QAction* tool = tools_->checkedAction();
+    const QString code = tool ? tool->data().toString() : QString();
     const bool crossing = tool == Command("toolSelCrs");
     if (crossing || tool == Command("toolSelWin")) {
         TCadModel& d = current_->Drawing();
@@ -1915,9 +2290,49 @@ void MainWindow::SurfaceReleased(QMouseEvent* event) {
         ShowElementOfSelection();
         ShowResults();
         surface_->update();
+    } else if (IsDraggedKind(code)) {
+        FinishPlacingByDrag(code, release);
+    } else {
+        // The end of a drag of shapes, handles or trees.
+        RecordEdit();
     }
     UpdateNavigator();
-    UpdateStatus(event->position().toPoint());
+    UpdateStatus(release);
+}
+
+void MainWindow::FinishPlacingByDrag(const QString& code, QPoint release) {
+    int left = std::min(pressPoint_.x(), release.x());
+    int right = std::max(pressPoint_.x(), release.x());
+    int top = std::min(pressPoint_.y(), release.y());
+    int bottom = std::max(pressPoint_.y(), release.y());
+    const bool line = IsLineKind(code.toStdString());
+    if (!line) {
+        right = std::max(right, left + kMinimumDragPixels);
+        bottom = std::max(bottom, top + kMinimumDragPixels);
+    }
+    TCadShape* shape = nullptr;
+    {
+        ++holdRecording_;
+        shape = PlaceComponent(code, QPoint(left, bottom));
+        --holdRecording_;
+    }
+    if (shape) {
+        const TCadView& v = surface_->View();
+        if (line) {
+            shape->X1 = v.ToWorldX(pressPoint_.x());
+            shape->Y1 = v.ToWorldY(pressPoint_.y());
+            shape->X2 = v.ToWorldX(release.x());
+            shape->Y2 = v.ToWorldY(release.y());
+        } else {
+            shape->X2 = v.ToWorldX(right);
+            shape->Y2 = v.ToWorldY(top);
+        }
+        current_->MarkChanged();
+        RecordEdit();
+        if (current_->Drawing().AutoOeffnen)
+            OpenEditor();
+    }
+    surface_->update();
 }
 
 void MainWindow::SurfaceDoubleClicked(QMouseEvent*) {
@@ -1925,19 +2340,55 @@ void MainWindow::SurfaceDoubleClicked(QMouseEvent*) {
         OpenEditor();
 }
 
-void MainWindow::PlaceComponent(const QString& code, QPoint at) {
+bool MainWindow::SurfaceKey(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        CancelGesture();
+        return true;
+    }
+    if (buttonDown_ || polylineActive_)
+        return false;
+    return ElementListKey(event);
+}
+
+void MainWindow::CancelGesture() {
     if (!current_)
         return;
+    const bool wasDrawing = buttonDown_ || polylineActive_;
+    buttonDown_ = false;
+    polylineActive_ = false;
+    activeHandle_ = -1;
+    connectMode_ = 0;
+    surface_->SetRubberBand(QRect());
+    if (wasDrawing) {
+        // What the gesture did so far is put back.
+        EditHistory* h = History(current_);
+        if (h && current_->ChangeCount() != h->countAtBase) {
+            ApplySnapshot(h->base);
+            FollowCleanState();
+        }
+    }
+    if (tools_->checkedAction() != Command("toolSelSin")) {
+        Command("toolSelSin")->setChecked(true);
+        ToolChosen(Command("toolSelSin"));
+    }
+    surface_->update();
+    UpdateStatus(lastSurfacePoint_);
+}
+
+TCadShape* MainWindow::PlaceComponent(const QString& code, QPoint at) {
+    if (!current_)
+        return nullptr;
     TCadModel& d = current_->Drawing();
     d.DeselectAll();
     QString name = Text(current_->ProposeName(code.toStdString()));
-    for (;;) {
+    // Polylines take their proposed name; the drawing would be interrupted by a question.
+    while (!IsPolylineKind(code)) {
         const std::optional<QString> entered = prompts_->Input(
             this, QString::fromUtf8("Element-Bezeichnung"), QString::fromUtf8("Name ?"), name);
         if (!entered) {
             Command("toolSelSin")->setChecked(true);
             ToolChosen(Command("toolSelSin"));
-            return;
+            return nullptr;
         }
         name = entered->trimmed();
         if (const std::optional<std::string> refusal =
@@ -1956,7 +2407,7 @@ void MainWindow::PlaceComponent(const QString& code, QPoint at) {
     TCadShape* shape = current_->CreateComponent(code.toStdString(), name.toStdString(),
                                                  v.ToWorldX(sx), v.ToWorldY(sy));
     if (!shape)
-        return;
+        return nullptr;
     shape->Font = defaultFont_;
     if (d.AmRaster && v.GridMinor > 0) {
         const double w = shape->X2 - shape->X1;
@@ -1972,12 +2423,147 @@ void MainWindow::PlaceComponent(const QString& code, QPoint at) {
         FillTitleBlocks();
     d.Select(shape);
     currentShape_ = shape;
-    Command("toolSelSin")->setChecked(true);
-    ToolChosen(Command("toolSelSin"));
+    if (!IsPolylineKind(code)) {
+        Command("toolSelSin")->setChecked(true);
+        ToolChosen(Command("toolSelSin"));
+    }
     FillElementList();
     ChangedDrawing(true);
-    if (d.AutoOeffnen)
+    if (d.AutoOeffnen && !IsPolylineKind(code) && !IsDraggedKind(code))
         OpenEditor();
+    return shape;
+}
+
+// ---- undo
+
+// One edit: the project text before and after it.
+class SnapshotEdit : public QUndoCommand {
+public:
+    SnapshotEdit(std::string before, std::string after,
+                 std::function<void(const std::string&)> apply)
+        : before_(std::move(before)), after_(std::move(after)), apply_(std::move(apply)) {}
+    void undo() override { apply_(before_); }
+    // The stack's clean index moves only after undo() and redo() return; the window sets the
+    // change counter from it then.
+    void redo() override {
+        // Pushing runs redo once; the edit is already in the model then.
+        if (pushed_)
+            apply_(after_);
+        pushed_ = true;
+    }
+
+private:
+    std::string before_, after_;
+    std::function<void(const std::string&)> apply_;
+    bool pushed_ = false;
+};
+
+MainWindow::EditHistory* MainWindow::History(const Project* project) {
+    if (!project)
+        return nullptr;
+    auto it = histories_.find(project);
+    if (it == histories_.end()) {
+        auto h = std::make_unique<EditHistory>();
+        // Project does not offer a const snapshot; the window owns the project anyway.
+        const std::optional<std::string> text = const_cast<Project*>(project)->Snapshot();
+        if (!text)
+            return nullptr;
+        h->base = *text;
+        h->countAtBase = project->ChangeCount();
+        if (project->ChangeCount() != 0)
+            h->stack.resetClean(); // an unsaved project has no clean state to return to
+        connect(&h->stack, &QUndoStack::canUndoChanged, this, [this] { UpdateEditEnabling(); });
+        connect(&h->stack, &QUndoStack::canRedoChanged, this, [this] { UpdateEditEnabling(); });
+        it = histories_.emplace(project, std::move(h)).first;
+    }
+    return it->second.get();
+}
+
+QUndoStack* MainWindow::UndoStack() const {
+    auto it = histories_.find(current_);
+    return it == histories_.end() ? nullptr : &it->second->stack;
+}
+
+void MainWindow::ForgetHistory(const Project* project) {
+    if (auto it = histories_.find(project); it != histories_.end()) {
+        it->second->stack.disconnect(this);
+        histories_.erase(it);
+    }
+}
+
+void MainWindow::RecordEdit() {
+    if (!current_ || holdRecording_ > 0 || buttonDown_ || polylineActive_)
+        return;
+    EditHistory* h = History(current_);
+    if (!h || current_->ChangeCount() == h->countAtBase)
+        return;
+    std::optional<std::string> after = current_->Snapshot();
+    if (!after || *after == h->base)
+        return;
+    std::string before = std::exchange(h->base, *after);
+    h->countAtBase = current_->ChangeCount();
+    const Project* project = current_;
+    h->stack.push(new SnapshotEdit(std::move(before), std::move(*after),
+                                   [this, project](const std::string& text) {
+                                       if (project == current_)
+                                           ApplySnapshot(text);
+                                   }));
+}
+
+bool MainWindow::ApplySnapshot(const std::string& snapshot) {
+    current_->Drawing().Settings().CopySettingsFrom(surface_->View());
+    if (simulation_)
+        simulation_->SetNetwork(nullptr);
+    surface_->SetModel(nullptr);
+    currentShape_ = nullptr;
+    if (!current_->Restore(snapshot)) {
+        surface_->SetModel(&current_->Drawing());
+        return false;
+    }
+    EditHistory* h = History(current_);
+    h->base = snapshot;
+    TCadModel& d = current_->Drawing();
+    d.OnMessage = [this](const std::string& text) { Tell(Text(text)); };
+    // The snapshot's own selection comes back with it, so the text is exactly the recorded one.
+    surface_->SetModel(&d);
+    currentShape_ = d.AnySelected() ? d.Shapes().back().get() : nullptr;
+    FillElementList();
+    ShowElementOfSelection();
+    ShowResults();
+    surface_->update();
+    UpdateNavigator();
+    UpdateStatus(lastSurfacePoint_);
+    return true;
+}
+
+void MainWindow::UndoCommand() {
+    if (buttonDown_ || polylineActive_)
+        CancelGesture();
+    QUndoStack* stack = UndoStack();
+    if (!stack || !stack->canUndo())
+        return;
+    stack->undo();
+    FollowCleanState();
+}
+
+void MainWindow::RedoCommand() {
+    QUndoStack* stack = UndoStack();
+    if (!stack || !stack->canRedo())
+        return;
+    stack->redo();
+    FollowCleanState();
+}
+
+void MainWindow::FollowCleanState() {
+    QUndoStack* stack = UndoStack();
+    if (!stack || !current_)
+        return;
+    if (stack->isClean())
+        current_->MarkSaved();
+    else if (current_->ChangeCount() == 0)
+        current_->MarkChanged();
+    History(current_)->countAtBase = current_->ChangeCount();
+    UpdateStatus(lastSurfacePoint_);
 }
 
 } // namespace quelmo

@@ -8,6 +8,7 @@
 #include <QMap>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QToolBar;
+class QUndoStack;
 
 namespace quelmo {
 
@@ -28,6 +30,7 @@ class ProjectStore;
 class ResultPanel;
 class SimulationRunDialog;
 class TCadModel;
+class TCadPOL;
 class TCadShape;
 class TDataTable;
 class WindowPrompts;
@@ -73,6 +76,8 @@ public:
     // The action of a command by its object name ("actionOpen", "toolKEM", ...), or nullptr.
     QAction* Command(const QString& name) const;
     SimulationRunDialog* SimulationDialog();
+    // The edits of the current project that can be taken back (nullptr without a project).
+    QUndoStack* UndoStack() const;
     TDataTable& AddressTable() { return *address_; }
 
     // Commands; each keeps the current project as it was when it fails.
@@ -159,7 +164,30 @@ private:
     void SurfaceDoubleClicked(QMouseEvent* event);
     void ElementListChange(const QString& name);
     bool ElementListKey(QKeyEvent* event);
-    void PlaceComponent(const QString& code, QPoint at);
+    // The new shape, or nullptr when nothing was placed.
+    TCadShape* PlaceComponent(const QString& code, QPoint at);
+    void RightPressed(QMouseEvent* event, TCadShape* hit);
+    void FinishPlacingByDrag(const QString& code, QPoint release);
+    void InsertPolylineVertex(TCadPOL& poly, QPoint at);
+    void EndPolyline(bool dropMovingVertex);
+    void UpdateCursor(QPoint p);
+    bool SurfaceKey(QKeyEvent* event);
+    void CancelGesture();
+
+    // Undo: each finished edit becomes one step from the project text before it to the text
+    // after it; while a gesture is in progress nothing is recorded.
+    struct EditHistory;
+    EditHistory* History(const Project* project);
+    void RecordEdit();
+    // False (the project as it was) when the snapshot cannot be read.
+    bool ApplySnapshot(const std::string& snapshot);
+    // The plain parameter grid of a component; an accepted change is one undo step.
+    void EditParameters(const std::string& name);
+    // Unchanged exactly when the history stands at the saved state.
+    void FollowCleanState();
+    void UndoCommand();
+    void RedoCommand();
+    void ForgetHistory(const Project* project);
     void ShowObjectMenu(QPoint globalPos);
     void ShowSurfaceMenu(QPoint globalPos);
     void UpdateObjectMenu();
@@ -175,10 +203,16 @@ private:
     QString programDir_;
     QString exampleDir_;
     TFont defaultFont_;
+    // The gesture on the surface. pressPoint_ and lastSurfacePoint_ are the drag rectangle's
+    // start and last point.
     int connectMode_ = 0; // 1 follower, 2 clarifier overflow, 3 water, 4 tank overflow, 5 gauge
     bool buttonDown_ = false;
+    int activeHandle_ = -1;
+    bool polylineActive_ = false;
     QPoint pressPoint_;
     QPoint lastSurfacePoint_;
+    std::map<const Project*, std::unique_ptr<EditHistory>> histories_;
+    int holdRecording_ = 0;
 
     CadViewWidget* surface_ = nullptr;
     NavigatorView* navigator_ = nullptr;

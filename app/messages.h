@@ -14,6 +14,8 @@ inline constexpr const char* kAskSave = "Änderungen jetzt speichern?";
 inline constexpr const char* kProgramFolder =
     "In diesem Ordner können Sie kein Projekt speichern.\nWählen Sie bitte einen anderen Ordner.";
 inline constexpr const char* kNothingSelected = "Es ist kein Element markiert!";
+inline constexpr const char* kParametersRefused =
+    "Die Parameter können nicht übernommen werden: ein Wert passt nicht zu seinem Feld.";
 inline constexpr const char* kInvalidFormat = "Ungültiges Dateiformat";
 inline constexpr const char* kNoComponents = "das Projekt hat keine Komponenten.";
 

@@ -64,6 +64,28 @@ std::optional<std::string> ModelProject::ExportParameters() const {
     return model_->ExportParameters();
 }
 
+std::optional<std::string> ModelProject::Snapshot() {
+    std::string error;
+    return FormatProjectFile(*model_, error);
+}
+
+bool ModelProject::Restore(const std::string& snapshot) {
+    // The packet goes into a fresh model: reading expects an empty one, and the old model's
+    // side lists and view settings carry over as they are not part of an edit.
+    auto model = std::make_unique<TM3Model>(model_->Tables());
+    std::string error;
+    if (!ReadProjectPacket(snapshot, model_->Name, *model, error))
+        return false;
+    model->Name = model_->Name;
+    model->FileFolder = model_->FileFolder;
+    model->Texts = model_->Texts;
+    model->ChangeCount = model_->ChangeCount;
+    model->Settings().CopySettingsFrom(model_->View());
+    model->Summarize();
+    model_ = std::move(model);
+    return true;
+}
+
 ModelProjectStore::ModelProjectStore(TDataModule1& tables) : tables_(tables) {}
 
 std::unique_ptr<Project> ModelProjectStore::NewProject(std::string fileName) {

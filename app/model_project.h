@@ -31,6 +31,9 @@ public:
     void Summarize() override;
     std::optional<std::string> ExportParameters() const override;
     bool CanExportParameters() const override { return true; }
+    std::optional<std::string> Snapshot() override;
+    bool HasSnapshots() const override { return true; }
+    bool Restore(const std::string& snapshot) override;
 
 private:
     std::unique_ptr<TM3Model> model_;

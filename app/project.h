@@ -48,6 +48,14 @@ public:
     // cannot build it.
     virtual std::optional<std::string> ExportParameters() const { return std::nullopt; }
     virtual bool CanExportParameters() const { return false; }
+
+    // The project as its file would hold it, for taking edits back; nothing when the project
+    // model cannot write itself (then edits cannot be undone).
+    virtual std::optional<std::string> Snapshot() { return std::nullopt; }
+    virtual bool HasSnapshots() const { return false; }
+    // Rebuilds drawing and parameters from a snapshot; every shape pointer into the old drawing
+    // is invalid afterwards. The change counter is the caller's.
+    virtual bool Restore(const std::string& /*snapshot*/) { return false; }
 };
 
 // The project on a drawing whose shapes carry their elements, with its own change counter.

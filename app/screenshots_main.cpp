@@ -8,9 +8,16 @@
 #include "schematic/ui/cad_view_widget.h"
 #include "store/project_tables.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <iostream>
@@ -26,6 +33,12 @@ bool Save(QWidget& widget, const QDir& folder, const char* name) {
     }
     std::cout << path.toStdString() << "\n";
     return true;
+}
+
+void SendMouse(QWidget& w, QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, p, w.mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  buttons, Qt::NoModifier);
+    QApplication::sendEvent(&w, &e);
 }
 
 } // namespace
@@ -55,6 +68,37 @@ int main(int argc, char* argv[]) {
     bool ok = Save(window, folder, "main-window.png");
     window.SelectElement(QString::fromUtf8("Altstadt Mühlberg"));
     ok = Save(window, folder, "main-window-catchment.png") && ok;
+
+    // The catchment's parameter grid, which stands in for its editor.
+    QTimer::singleShot(0, [&] {
+        if (auto* grid = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ok = Save(*grid, folder, "parameter-grid.png") && ok;
+            grid->reject();
+        }
+    });
+    window.Command(QStringLiteral("actionEdit"))->trigger();
+
+    // A rounded rectangle being dragged out beside the network, then given up with Escape.
+    window.Command(QStringLiteral("toolRRE"))->trigger();
+    quelmo::CadViewWidget& surface = *window.Surface();
+    const QPoint from(surface.width() - 260, 40);
+    SendMouse(surface, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    SendMouse(surface, QEvent::MouseMove, from + QPoint(80, 40), Qt::LeftButton);
+    SendMouse(surface, QEvent::MouseMove, from + QPoint(180, 90), Qt::LeftButton);
+    ok = Save(window, folder, "drawing-rubber-band.png") && ok;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&surface, &escape);
+
+    // The edit menu with its undo and redo entries after one move of the tank.
+    window.SelectElement(QString::fromUtf8("RÜB Mühlberg"));
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(&surface, &right);
+    for (QAction* a : window.menuBar()->actions())
+        if (a->menu() && a->text() == QString::fromUtf8("&Bearbeiten")) {
+            a->menu()->popup(window.mapToGlobal(QPoint(40, 20)));
+            ok = Save(*a->menu(), folder, "edit-menu.png") && ok;
+            a->menu()->hide();
+        }
 
     // One year of the example's long-term simulation with its volume balance.
     quelmo::SimulationRunDialog* run = window.SimulationDialog();

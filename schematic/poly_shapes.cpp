@@ -2,6 +2,9 @@
 
 #include "schematic/cross_eval.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace quelmo {
 
 TCadPOL::TCadPOL() : TCadPOL("POL") {}
@@ -68,6 +71,30 @@ int TCadPOL::HandleAt(TPoint p) const {
         if (HandleHolds(ToScreen(Points[i].X, Points[i].Y), p))
             return int(i);
     return -1;
+}
+
+std::size_t TCadPOL::InsertVertex(TPolyPoint p) {
+    constexpr double kReach = 6;
+    for (std::size_t i = 0; i + 1 < Points.size(); ++i) {
+        const TPolyPoint& a = Points[i];
+        const TPolyPoint& b = Points[i + 1];
+        if (p.Y < std::min(a.Y, b.Y) || p.Y > std::max(a.Y, b.Y))
+            continue;
+        double off = 0;
+        if (a.X == b.X) {
+            off = p.X - a.X;
+        } else {
+            if (p.X < std::min(a.X, b.X) || p.X > std::max(a.X, b.X))
+                continue;
+            off = (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y) / (b.X - a.X);
+        }
+        if (std::abs(off) < kReach) {
+            Points.insert(Points.begin() + std::ptrdiff_t(i + 1), p);
+            return i + 1;
+        }
+    }
+    Points.push_back(p);
+    return Points.size() - 1;
 }
 
 void TCadPOL::Assign(const TCadShape& source) {

@@ -2,6 +2,7 @@
 
 #include "schematic/shape.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace quelmo {
@@ -30,6 +31,10 @@ public:
     // Index of the first vertex whose handle holds the point.
     int HandleAt(TPoint p) const override;
     void Assign(const TCadShape& source) override;
+    // Puts the world point between the first pair of consecutive vertices whose box holds it
+    // and whose segment passes within 6 world units (a vertical segment by horizontal
+    // distance, as its slope is undefined), else after the last vertex; returns its index.
+    std::size_t InsertVertex(TPolyPoint p);
 
 protected:
     explicit TCadPOL(std::string kindCode);

@@ -90,17 +90,57 @@ void CadViewWidget::paintEvent(QPaintEvent*) {
     screen.drawPixmap(0, 0, buffer_);
     if (!rubberBand_.isNull()) {
         QPen pen(Qt::black);
-        pen.setStyle(Qt::DashLine);
+        pen.setStyle(bandDashed_ ? Qt::DashLine : Qt::SolidLine);
         screen.setPen(pen);
         screen.setBrush(Qt::NoBrush);
-        screen.drawRect(rubberBand_);
+        const QRect& r = rubberBand_;
+        switch (bandShape_) {
+        case BandShape::Rectangle:
+            screen.drawRect(r);
+            break;
+        case BandShape::RoundedRectangle:
+            screen.drawRoundedRect(r, 15, 15);
+            break;
+        case BandShape::Rhombus: {
+            const QPoint c = r.center();
+            const QPoint corners[] = {{c.x(), r.top()}, {r.right(), c.y()}, {c.x(), r.bottom()},
+                                      {r.left(), c.y()}};
+            screen.drawPolygon(corners, 4);
+            break;
+        }
+        case BandShape::Line:
+            screen.drawLine(bandFrom_, bandTo_);
+            break;
+        case BandShape::Ellipse:
+            screen.drawEllipse(r);
+            break;
+        case BandShape::Cross:
+            screen.setPen(Qt::gray);
+            screen.drawLine(bandFrom_, bandTo_);
+            screen.drawLine(QPoint(bandFrom_.x(), bandTo_.y()), QPoint(bandTo_.x(), bandFrom_.y()));
+            break;
+        }
     }
 }
 
 void CadViewWidget::SetRubberBand(const QRect& band) {
-    if (band == rubberBand_)
+    if (band == rubberBand_ && bandDashed_ && bandShape_ == BandShape::Rectangle)
         return;
     rubberBand_ = band;
+    bandShape_ = BandShape::Rectangle;
+    bandDashed_ = true;
+    update();
+}
+
+void CadViewWidget::SetRubberBand(QPoint from, QPoint to, BandShape shape) {
+    // A line from a point to itself still shows, so the band is never null while dragging.
+    rubberBand_ = QRect(from, to).normalized();
+    if (rubberBand_.isNull())
+        rubberBand_ = QRect(from, QSize(1, 1));
+    bandFrom_ = from;
+    bandTo_ = to;
+    bandShape_ = shape;
+    bandDashed_ = false;
     update();
 }
 

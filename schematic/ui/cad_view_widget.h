@@ -39,9 +39,16 @@ public:
     // The start view of a new project: zoom 0.9, origin (-10, -10), every link shown.
     void ResetView();
 
+    // The outline a rubber-band placement draws.
+    enum class BandShape { Rectangle, RoundedRectangle, Rhombus, Line, Ellipse, Cross };
     // A dashed frame drawn over the drawing while a selection rectangle is dragged; an empty
     // rectangle removes it.
     void SetRubberBand(const QRect& band);
+    // The solid outline of a shape being placed by dragging from one point to another; a line
+    // keeps its direction. A cross is the gray mark of a click, from corner to corner.
+    void SetRubberBand(QPoint from, QPoint to, BandShape shape);
+    QRect RubberBand() const { return rubberBand_; }
+    BandShape RubberBandShape() const { return bandShape_; }
 
     // The off-screen picture of the last painting, in device pixels.
     const QPixmap& Buffer() const { return buffer_; }
@@ -71,6 +78,9 @@ private:
     TCadModel* model_ = nullptr;
     QPixmap buffer_;
     QRect rubberBand_;
+    QPoint bandFrom_, bandTo_;
+    BandShape bandShape_ = BandShape::Rectangle;
+    bool bandDashed_ = true;
 };
 
 } // namespace quelmo

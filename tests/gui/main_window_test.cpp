@@ -11,6 +11,7 @@
 #include "schematic/ui/navigator_view.h"
 #include "store/data_table.h"
 #include "store/project_tables.h"
+#include "tests/gui/scripted_prompts.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -36,51 +37,6 @@
 using namespace quelmo;
 
 namespace {
-
-// Answers the window's questions from queues and records what it tells.
-class ScriptedPrompts : public WindowPrompts {
-public:
-    std::deque<QString> openNames;
-    std::deque<QString> saveNames;
-    std::deque<QMessageBox::StandardButton> answers;
-    std::deque<std::optional<QString>> inputs;
-    QStringList told;
-    QStringList asked;
-    std::vector<std::vector<std::string>> loadMessages;
-    bool realLoadWindow = false;
-
-    QString OpenFileName(QWidget*, const QString&, const QString&) override {
-        return Take(openNames, QString());
-    }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&,
-                         const QString&) override {
-        return Take(saveNames, QString());
-    }
-    QMessageBox::StandardButton Ask(QWidget*, const QString& text,
-                                    QMessageBox::StandardButtons) override {
-        asked << text;
-        return Take(answers, QMessageBox::Cancel);
-    }
-    void Tell(QWidget*, const QString& text) override { told << text; }
-    std::optional<QString> Input(QWidget*, const QString&, const QString&,
-                                 const QString&) override {
-        return Take(inputs, std::optional<QString>());
-    }
-    void ShowLoadMessages(QWidget* parent, const std::vector<std::string>& messages) override {
-        loadMessages.push_back(messages);
-        if (realLoadWindow)
-            WindowPrompts::ShowLoadMessages(parent, messages);
-    }
-
-private:
-    template <class T> static T Take(std::deque<T>& queue, T fallback) {
-        if (queue.empty())
-            return fallback;
-        T value = queue.front();
-        queue.pop_front();
-        return value;
-    }
-};
 
 // A project file as this store keeps it: every shape but the root with its place, look and
 // links by name.
