@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quelmo {
@@ -53,11 +54,13 @@ public:
     }
 
 private:
+    // Starts from the fallback: GCC 12 warns of an uninitialised copied optional otherwise.
     template <class T> static T Take(std::deque<T>& queue, T fallback) {
-        if (queue.empty())
-            return fallback;
-        T value = queue.front();
-        queue.pop_front();
+        T value = std::move(fallback);
+        if (!queue.empty()) {
+            std::swap(value, queue.front());
+            queue.pop_front();
+        }
         return value;
     }
 };
