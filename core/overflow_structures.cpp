@@ -157,21 +157,15 @@ QUELMO_STEP_CLONES void TRU::OverflowStep(RunContext& run) {
     if (throttle.Q > 0.0) {
         throttle.AccumulateDeferringPH(Throttle.Year);
         if (eventOn) {
-            if (std::fabs(throttle.Q - throttle.DryPart()) > theta) {
-                Throttle.EventSum.Duration += run.StepHours;
-                Throttle.Year.Duration += run.StepHours;
-            }
+            if (std::fabs(throttle.Q - throttle.DryPart()) > theta)
+                Throttle.AddHours(run.StepHours);
             throttle.AccumulateDeferringPH(Throttle.EventSum);
         }
     }
     if (kue.Q > 0.0) {
-        if (run.EventSumsGather)
-            kue.AccumulateDeferringPH(KUEOut.State.EventSum);
-        kue.AccumulateDeferringPH(KUEOut.State.Year);
-        if (g > theta) {
-            KUEOut.State.EventSum.Duration += run.StepHours;
-            KUEOut.State.Year.Duration += run.StepHours;
-        }
+        KUEOut.State.Gather(kue, run.EventSumsGather);
+        if (g > theta)
+            KUEOut.State.AddHours(run.StepHours);
     }
 }
 

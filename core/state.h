@@ -12,6 +12,17 @@ struct TState {
     TFrachten Total;
     double Carry = 0.0;
 
+    // Adds a step's vector to the year and, while events gather, to the event sum.
+    void Gather(const TFrachten& step, bool eventSumsGather) {
+        if (eventSumsGather)
+            step.AccumulateDeferringPH(EventSum);
+        step.AccumulateDeferringPH(Year);
+    }
+    // Counts a step of `hours` into the event's and the year's duration.
+    void AddHours(double hours) {
+        EventSum.Duration += hours;
+        Year.Duration += hours;
+    }
     // Clears the four vectors, not Carry.
     void ClearAll() {
         Current.Clear();

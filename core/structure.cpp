@@ -56,10 +56,8 @@ void TBauwerk::RecordInflow(const RunContext& run, bool eventOn) {
     if (!eventOn)
         return;
     in.AccumulateDeferringPH(State.EventSum);
-    if (std::fabs(in.Q - in.DryPart()) > run.ZeroThreshold) {
-        State.EventSum.Duration += run.StepHours;
-        State.Year.Duration += run.StepHours;
-    }
+    if (std::fabs(in.Q - in.DryPart()) > run.ZeroThreshold)
+        State.AddHours(run.StepHours);
 }
 
 namespace {
@@ -80,33 +78,19 @@ void EmptyOrScale(TFrachten& store, double drawn) {
     TFrachten& bue = BUEOut.State.Current;
     // The overflow vectors are cleared whenever they hold water, and only ever filled with water:
     // without it they are empty and would add nothing.
-    if (bue.Q != 0.0) {
-        if (run.EventSumsGather)
-            bue.AccumulateDeferringPH(BUEOut.State.EventSum);
-        bue.AccumulateDeferringPH(BUEOut.State.Year);
-    }
-    if (overflowShare > kOverflowDurationShare) {
-        BUEOut.State.EventSum.Duration += run.StepHours;
-        BUEOut.State.Year.Duration += run.StepHours;
-    }
+    if (bue.Q != 0.0)
+        BUEOut.State.Gather(bue, run.EventSumsGather);
+    if (overflowShare > kOverflowDurationShare)
+        BUEOut.State.AddHours(run.StepHours);
     if (throttle.Q > 0.0) {
-        if (run.EventSumsGather)
-            throttle.AccumulateDeferringPH(Throttle.EventSum);
-        throttle.AccumulateDeferringPH(Throttle.Year);
-        if (eventOn && std::fabs(throttle.Q - throttle.DryPart()) > theta) {
-            Throttle.EventSum.Duration += run.StepHours;
-            Throttle.Year.Duration += run.StepHours;
-        }
+        Throttle.Gather(throttle, run.EventSumsGather);
+        if (eventOn && std::fabs(throttle.Q - throttle.DryPart()) > theta)
+            Throttle.AddHours(run.StepHours);
     }
-    if (kue.Q != 0.0) {
-        if (run.EventSumsGather)
-            kue.AccumulateDeferringPH(KUEOut.State.EventSum);
-        kue.AccumulateDeferringPH(KUEOut.State.Year);
-    }
-    if (excess > theta) {
-        KUEOut.State.EventSum.Duration += run.StepHours;
-        KUEOut.State.Year.Duration += run.StepHours;
-    }
+    if (kue.Q != 0.0)
+        KUEOut.State.Gather(kue, run.EventSumsGather);
+    if (excess > theta)
+        KUEOut.State.AddHours(run.StepHours);
 }
 
 QUELMO_STEP_CLONES void TBauwerk::StorageStep(RunContext& run) {

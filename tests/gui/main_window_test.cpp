@@ -11,6 +11,7 @@
 #include "schematic/ui/navigator_view.h"
 #include "store/data_table.h"
 #include "store/project_tables.h"
+#include "tests/gui/drawing_description.h"
 #include "tests/gui/scripted_prompts.h"
 
 #include <QClipboard>
@@ -117,26 +118,6 @@ public:
         return {};
     }
 };
-
-// What a drawing shows, independent of painting order: one line per shape.
-QStringList Describe(const TCadModel& d) {
-    QStringList lines;
-    for (const auto& s : d.Shapes()) {
-        const auto nameOf = [](const TCadShape* t) {
-            return t ? QString::fromStdString(t->Name) : QStringLiteral("-");
-        };
-        lines << QStringLiteral("%1 %2 (%3 %4 %5 %6) %7 -> %8 / %9 / %10")
-                     .arg(QString::fromStdString(s->KindCode()), QString::fromStdString(s->Name))
-                     .arg(s->X1)
-                     .arg(s->Y1)
-                     .arg(s->X2)
-                     .arg(s->Y2)
-                     .arg(QString::fromStdString(s->Val), nameOf(s->Parent()), nameOf(s->KUE()),
-                          nameOf(s->GEW()));
-    }
-    lines.sort();
-    return lines;
-}
 
 } // namespace
 

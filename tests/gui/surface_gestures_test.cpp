@@ -9,19 +9,20 @@
 #include "schematic/shape.h"
 #include "schematic/ui/cad_view_widget.h"
 #include "store/project_tables.h"
+#include "tests/gui/drawing_description.h"
 #include "tests/gui/scripted_prompts.h"
 
 #include <QAction>
-#include <QDialog>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -218,7 +219,9 @@ const std::vector<Gesture>& Gestures() {
              f.Tool("toolSelWin");
              f.Drag(f.At(80, 280), f.At(250, 80));
          },
-         [](Fixture& f) { QCOMPARE(f.SelectedNames(), (QStringList{"KEM.1", "KEM.2"})); }},
+         [](Fixture& f) {
+             QCOMPARE(f.SelectedNames(), (QStringList{"KEM.1", "KEM.2"}));
+         }},
         {"the pan tool moves the origin with the mouse", false,
          [](Fixture& f) {
              f.Tool("toolPan");
@@ -297,9 +300,7 @@ const std::vector<Gesture>& Gestures() {
              QCOMPARE(p->Points[1].X, 650.0);
          }},
         {"shift ctrl click puts a vertex into a vertical segment", true,
-         [](Fixture& f) {
-             f.Click(f.At(401, 350), Qt::ShiftModifier | Qt::ControlModifier);
-         },
+         [](Fixture& f) { f.Click(f.At(401, 350), Qt::ShiftModifier | Qt::ControlModifier); },
          [](Fixture& f) {
              const auto* p = dynamic_cast<const TCadPOL*>(f.Shape("Linie"));
              QCOMPARE(p->Points.size(), std::size_t(4));
@@ -390,25 +391,6 @@ const std::vector<Gesture>& Gestures() {
          }},
     };
     return table;
-}
-
-// Every shape with its place, value and links by name, in name order.
-QStringList Describe(const TCadModel& d) {
-    QStringList lines;
-    const auto nameOf = [](const TCadShape* t) {
-        return t ? QString::fromStdString(t->Name) : QStringLiteral("-");
-    };
-    for (const auto& s : d.Shapes())
-        lines << QStringLiteral("%1 %2 (%3 %4 %5 %6) %7 -> %8 / %9 / %10")
-                     .arg(QString::fromStdString(s->KindCode()), QString::fromStdString(s->Name))
-                     .arg(s->X1)
-                     .arg(s->Y1)
-                     .arg(s->X2)
-                     .arg(s->Y2)
-                     .arg(QString::fromStdString(s->Val), nameOf(s->Parent()), nameOf(s->KUE()),
-                          nameOf(s->GEW()));
-    lines.sort();
-    return lines;
 }
 
 // Answers the next modal dialog once it is open; a failed check must not leave it waiting.
