@@ -27,6 +27,7 @@
 #include "schematic/ui/pictograms.h"
 #include "schematic/ui/search_dialog.h"
 #include "store/data_table.h"
+#include "store/legacy_import.h"
 #include "verification/ui/result_panel.h"
 
 #include <QAction>
@@ -38,13 +39,11 @@
 #include <QCompleter>
 #include <QCursor>
 #include <QDialogButtonBox>
-#include <QPushButton>
-#include <QHeaderView>
-#include <QTableWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,8 +54,10 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -1148,8 +1149,8 @@ bool MainWindow::OpenProjectFile(const QString& path) {
     }
     if (*generation != ProjectGeneration::Current &&
         !store_->FilesComplete(path.toStdString(), *generation)) {
-        Tell(QString::fromUtf8("Die Projektdateien sind nicht vollständig.\n"
-                               "Das Projekt kann nicht geladen werden."));
+        // The stored text breaks its line the old way.
+        Tell(QString::fromUtf8(kIncompleteProject).replace(QLatin1Char('\r'), QLatin1Char('\n')));
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1510,8 +1511,8 @@ void MainWindow::UpdateEditEnabling() {
     TCadShape* target = currentShape_;
     if (!target && current_)
         target = any ? current_->Drawing().Shapes().back().get() : current_->Drawing().Root();
-    Command("actionEdit")->setEnabled(
-        target && (!target->IsHydrological() || current_->HasSnapshots()));
+    Command("actionEdit")
+        ->setEnabled(target && (!target->IsHydrological() || current_->HasSnapshots()));
     const bool canOpen = store_->CanOpen(ProjectGeneration::Current) ||
                          store_->CanOpen(ProjectGeneration::Second) ||
                          store_->CanOpen(ProjectGeneration::First);
@@ -2034,15 +2035,15 @@ void MainWindow::SurfacePressed(QMouseEvent* event) {
             polylineActive_ = true;
             auto* poly = dynamic_cast<TCadPOL*>(PlaceComponent(code, p));
             if (poly)
-                poly->Points.push_back({surface_->View().ToWorldX(p.x()),
-                                        surface_->View().ToWorldY(p.y())});
+                poly->Points.push_back(
+                    {surface_->View().ToWorldX(p.x()), surface_->View().ToWorldY(p.y())});
             else
                 polylineActive_ = false;
         }
         if (polylineActive_) {
             if (auto* poly = dynamic_cast<TCadPOL*>(currentShape_))
-                poly->Points.push_back({surface_->View().ToWorldX(p.x()),
-                                        surface_->View().ToWorldY(p.y())});
+                poly->Points.push_back(
+                    {surface_->View().ToWorldX(p.x()), surface_->View().ToWorldY(p.y())});
         }
         connectMode_ = 0;
         surface_->update();
@@ -2150,8 +2151,7 @@ void MainWindow::SurfaceMoved(QMouseEvent* event) {
             lastSurfacePoint_ = p;
             UpdateNavigator();
         } else if (tool == Command("toolZoom")) {
-            const double factor =
-                p.y() > 0 ? double(lastSurfacePoint_.y()) / double(p.y()) : 1.0;
+            const double factor = p.y() > 0 ? double(lastSurfacePoint_.y()) / double(p.y()) : 1.0;
             if (factor > 0)
                 v.SetZoom(v.Zoom * factor);
             lastSurfacePoint_ = p;
@@ -2184,8 +2184,9 @@ void MainWindow::SurfaceMoved(QMouseEvent* event) {
                 }
                 if (s.Y1 >= s.Y2) {
                     std::swap(s.Y1, s.Y2);
-                    activeHandle_ =
-                        activeHandle_ == 12 ? 6 : activeHandle_ == 6 ? 12 : activeHandle_;
+                    activeHandle_ = activeHandle_ == 12  ? 6
+                                    : activeHandle_ == 6 ? 12
+                                                         : activeHandle_;
                 }
                 current_->MarkChanged();
             } else if (activeHandle_ >= 0) {
@@ -2246,8 +2247,7 @@ void MainWindow::UpdateCursor(QPoint p) {
             return;
         }
         if (handle >= 0 && IsBoxKind(*s) && kind != "IMP") {
-            surface_->setCursor(handle == 3 || handle == 9 ? Qt::SizeHorCursor
-                                                           : Qt::SizeVerCursor);
+            surface_->setCursor(handle == 3 || handle == 9 ? Qt::SizeHorCursor : Qt::SizeVerCursor);
             return;
         }
     }
@@ -2539,20 +2539,24 @@ bool MainWindow::ApplySnapshot(const std::string& snapshot) {
 }
 
 void MainWindow::UndoCommand() {
-    if (buttonDown_ || polylineActive_)
-        CancelGesture();
-    QUndoStack* stack = UndoStack();
-    if (!stack || !stack->canUndo())
-        return;
-    stack->undo();
-    FollowCleanState();
+    StepHistory(true);
 }
 
 void MainWindow::RedoCommand() {
+    StepHistory(false);
+}
+
+void MainWindow::StepHistory(bool back) {
+    // A restore replaces the shapes a gesture holds, so the gesture ends first, either way.
+    if (buttonDown_ || polylineActive_)
+        CancelGesture();
     QUndoStack* stack = UndoStack();
-    if (!stack || !stack->canRedo())
+    if (!stack || !(back ? stack->canUndo() : stack->canRedo()))
         return;
-    stack->redo();
+    if (back)
+        stack->undo();
+    else
+        stack->redo();
     FollowCleanState();
 }
 

@@ -187,6 +187,8 @@ private:
     void FollowCleanState();
     void UndoCommand();
     void RedoCommand();
+    // Undoes (back) or redoes one step of the current project's history.
+    void StepHistory(bool back);
     void ForgetHistory(const Project* project);
     void ShowObjectMenu(QPoint globalPos);
     void ShowSurfaceMenu(QPoint globalPos);
