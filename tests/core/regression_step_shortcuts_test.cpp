@@ -1,7 +1,12 @@
 // The shortcuts of the step code must give the very bits of the long way: a deferred pH equals the
-// one updated at every mixing, and a cascade at rest answers as stepping its reservoirs would.
+// one updated at every mixing, a cascade at rest answers as stepping its reservoirs would, and a
+// catchment at rest repeats its step as the whole step would.
 
+#include "core/catchment.h"
+#include "core/date_time.h"
+#include "core/dry_weather_patterns.h"
 #include "core/load_vector.h"
+#include "core/run_context.h"
 #include "core/runoff_cascade.h"
 #include "core/water_chemistry.h"
 
@@ -10,6 +15,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace quelmo {
@@ -313,6 +321,119 @@ TEST(TSpeiKa, CascadeAtAFixedPointGivesTheSteppedOutputs) {
             EXPECT_EQ(zeros, 0) << "n " << c.n;
     }
 }
+
+struct RestCase {
+    const char* name;
+    ElementKind kind;
+    bool upstream; // water is handed to the catchment in some steps
+};
+
+const RestCase kRestCases[] = {
+    {"Combined", ElementKind::CombinedCatchment, false},
+    {"CombinedBelowOthers", ElementKind::CombinedCatchment, true},
+    {"Sanitary", ElementKind::SanitaryCatchment, false},
+    {"Storm", ElementKind::StormCatchment, false},
+    {"StormBelowOthers", ElementKind::StormCatchment, true},
+};
+
+std::unique_ptr<TKEZ> RestCatchment(ElementKind kind) {
+    std::unique_ptr<TKEZ> c;
+    TKEZParameters p;
+    p.SWGL = 1;
+    p.FWGL = 0;
+    p.ED = 40.0;
+    p.QF = 0.05;
+    if (kind == ElementKind::CombinedCatchment) {
+        c = std::make_unique<TKEM>();
+        p.Areas = {TAE::Make("Wohnen", 8.0, 45, 0.9, 2)};
+    } else if (kind == ElementKind::SanitaryCatchment) {
+        c = std::make_unique<TKES>();
+        p.ED = 600.0;
+        p.QF = 0.8;
+    } else {
+        c = std::make_unique<TKER>();
+        p.Areas = {TAE::Make("Gewerbe", 6.0, 70, 0.9, 3)};
+    }
+    c->Set(p);
+    c->Summarize(TElement());
+    return c;
+}
+
+bool SameVector(const TFrachten& a, const TFrachten& b) {
+    return std::memcmp(&a, &b, sizeof(TFrachten)) == 0;
+}
+
+class CatchmentAtRest : public ::testing::TestWithParam<RestCase> {};
+
+TEST_P(CatchmentAtRest, RepeatsTheWholeStepBitForBit) {
+    // 64 hours of 5-minute steps from 1 June 2021: evaporation that changes by the hour but
+    // for hours 44 to 47, a shower in the second hour of day two (wetting storage emptied,
+    // cascade running), no recording in the first six hours, the balance end (no more
+    // dry-weather flow) at noon of the third day; from below, water in hours 20 to 22 and 40.
+    const RestCase& rc = GetParam();
+    const TSWGanglinien sewage = TSWGanglinien::WithBuiltIns();
+    const TFWGanglinien infiltration = TFWGanglinien::WithBuiltIns();
+    RunContext run;
+    run.SetStep(5.0);
+    run.SewagePatterns = &sewage;
+    run.InfiltrationPatterns = &infiltration;
+    const int64_t startMs = ToMilliseconds(ComposeDateTime(2021, 6, 1));
+    run.BalanceStart = FromMilliseconds(startMs);
+    run.BalanceEnd = ComposeDateTime(2021, 6, 3, 12);
+
+    std::unique_ptr<TKEZ> shortcut = RestCatchment(rc.kind);
+    std::unique_ptr<TKEZ> plain = RestCatchment(rc.kind);
+    for (TKEZ* c : {shortcut.get(), plain.get()}) {
+        c->ResetForRun();
+        c->MaxStep();
+        c->RunStart(run);
+        c->SetYearFollowsProduction(!rc.upstream);
+    }
+    TFrachten inflow;
+    inflow.Set(0.4, 20.0, 4.0, 10.0, 0.0, 1.0, 40.0, 1.3, 2.0);
+    inflow.SewageVolume = 0.4;
+    inflow.UpdatePH();
+
+    CatchmentInputSerial inputs;
+    for (int step = 0; step < 64 * 12; ++step) {
+        const int hour = step / 12;
+        run.Time = FromMilliseconds(startMs + step * 5 * 60 * 1000);
+        run.Recording = hour >= 6;
+        const double rain[] = {1.2, 4.0, 0.0, 0.6};
+        double e = -(0.002 + 0.0004 * (hour % 24));
+        if (hour == 25 && step % 12 < 4)
+            e = rain[step % 12];
+        if (hour == 30)
+            e = -0.0;
+        if (hour >= 44 && hour < 48)
+            e = -0.003;
+        const DateTimeParts t = DecodeDateTime(run.Time);
+        shortcut->Rain(e, run, t, inputs.Next(e, run, t));
+        plain->Rain(e, run, t);
+        const std::string at = "step " + std::to_string(step);
+        ASSERT_TRUE(SameVector(shortcut->Production.Current, plain->Production.Current)) << at;
+        ASSERT_TRUE(SameVector(shortcut->Production.Year, plain->Production.Year)) << at;
+        ASSERT_TRUE(SameVector(shortcut->State.Current, plain->State.Current)) << at;
+        ASSERT_TRUE(SameBits(shortcut->Fill(), plain->Fill())) << at;
+        ASSERT_TRUE(SameBits(shortcut->FillPrev(), plain->FillPrev())) << at;
+        ASSERT_TRUE(SameBits(shortcut->Wetting(), plain->Wetting())) << at;
+        ASSERT_TRUE(SameBits(shortcut->CascadeContent(), plain->CascadeContent())) << at;
+        if (rc.upstream && (hour == 40 || (hour >= 20 && hour < 23)))
+            for (TKEZ* c : {shortcut.get(), plain.get()})
+                inflow.AccumulateDeferringPH(c->State.Current);
+        for (TKEZ* c : {shortcut.get(), plain.get()})
+            c->FinishStepInRun();
+        ASSERT_TRUE(SameBits(shortcut->State.Carry, plain->State.Carry)) << at;
+    }
+    for (TKEZ* c : {shortcut.get(), plain.get()})
+        c->FinishRun();
+    EXPECT_TRUE(SameVector(shortcut->State.Current, plain->State.Current));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CatchmentAtRest, ::testing::ValuesIn(kRestCases),
+                         [](const ::testing::TestParamInfo<RestCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace quelmo
