@@ -408,13 +408,13 @@ void TKEZ::RainNotingRest(double e, RunContext& run, const DateTimeParts& time,
 
 bool TKEZ::AtRest(double e, const RunContext& run) const {
     if (HasRunoff()) {
-        // A dry step with the wetting storage full and no effective rain; the cascade answers a
-        // step without input with its last output, which gives no runoff and leaves its content.
+        // A dry step, without effective rain; the cascade answers a step without input with its
+        // last output, which gives no runoff and leaves its content.
         const RunoffStep& s = runoffStep_;
         const auto same = [](double a, double b) {
             return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
         };
-        if (e > 0.0 || !same(wetting_, bve_) || 0.0 > run.ZeroThreshold)
+        if (e > 0.0 || 0.0 > run.ZeroThreshold)
             return false;
         if (!cascade_.Stationary() || !same(au_ * 0.0, 0.0) || s.v > 0.0 ||
             !same(cascadeContent_ + s.contentChange, cascadeContent_))

@@ -6,6 +6,7 @@
 #include "core/runoff_cascade.h"
 #include "water/area_item.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -130,7 +131,7 @@ public:
     // rest, under the same inputs, repeats that step in short.
     void Rain(double e, RunContext& run, const DateTimeParts& time, uint64_t inputSerial) {
         if (inputSerial == restSerial_)
-            RepeatRest(run);
+            RepeatRest(e, run);
         else
             RainNotingRest(e, run, time, inputSerial);
     }
@@ -285,8 +286,8 @@ private:
     std::vector<double> eventStarts_;
 
     // The input serial under which the last step left the catchment at rest, 0 when it did not: a
-    // step under the same inputs changes nothing but the depression storage's decay and, where
-    // the catchment flows, the production's yearly sum.
+    // step under the same inputs changes nothing but the wetting and depression storages' drying
+    // and, where the catchment flows, the production's yearly sum.
     uint64_t restSerial_ = 0;
     // Whether the step just taken with rain depth e left the catchment at rest.
     bool AtRest(double e, const RunContext& run) const;
@@ -294,9 +295,12 @@ private:
     void RainStep(double e, RunContext& run, const DateTimeParts& time);
     [[gnu::noinline]] void RainNotingRest(double e, RunContext& run, const DateTimeParts& time,
                                           uint64_t inputSerial);
-    void RepeatRest(RunContext& run) {
+    void RepeatRest(double e, RunContext& run) {
         if (HasRunoff()) {
+            // Loss's dry step with the decay it found last time.
             fillPrev_ = fill_;
+            const double v = -e;
+            wetting_ = std::min(bve_, wetting_ + v);
             fill_ *= decayFactor_;
         }
         if (currentIsDryWeather_) {
