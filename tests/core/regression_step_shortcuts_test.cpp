@@ -1,14 +1,17 @@
 // The shortcuts of the step code must give the very bits of the long way: a deferred pH equals the
-// one updated at every mixing, a cascade at rest answers as stepping its reservoirs would, and a
-// catchment at rest repeats its step as the whole step would.
+// one updated at every mixing, a cascade at rest answers as stepping its reservoirs would, a
+// catchment at rest repeats its step as the whole step would, and an overflow that keeps its
+// throttle vector hands on what a fresh one would compute.
 
 #include "core/catchment.h"
 #include "core/date_time.h"
 #include "core/dry_weather_patterns.h"
 #include "core/load_vector.h"
+#include "core/overflow_structures.h"
 #include "core/run_context.h"
 #include "core/runoff_cascade.h"
 #include "core/water_chemistry.h"
+#include "tests/core/structure_test_network.h"
 
 #include <gtest/gtest.h>
 
@@ -434,6 +437,55 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CatchmentAtRest, ::testing::ValuesIn(kRestCases)
                          [](const ::testing::TestParamInfo<RestCase>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST(TRU, KeptThrottleIsTheOneAFreshOverflowComputes) {
+    // The same inflow step after step, with the throttle flow changed as a script would, the step
+    // shortened, the pH pending, the sign of a zero slot and a load changed.
+    TFrachten dry = Water(2.0, 7.4, 2.8, 0.0);
+    dry.BSB5 = 400.0;
+    dry.CSB = 800.0;
+    dry.SewageVolume = 2.0;
+    TFrachten pending = dry;
+    pending.UpdatePHLater();
+    TFrachten negativeZero = dry;
+    negativeZero.Stat9 = -0.0;
+    TFrachten moreCSB = dry;
+    moreCSB.CSB = 900.0;
+    struct Row {
+        const TFrachten* inflow;
+        double qdRun; // l/s
+        double stepMinutes;
+    };
+    // At 5 minutes the throttle takes 3 m³ and all the inflow, at 2.5 minutes it spills.
+    const Row rows[] = {{&dry, 10.0, 5.0},     {&dry, 10.0, 5.0},          {&dry, 5.0, 5.0},
+                        {&dry, 5.0, 5.0},      {&dry, 10.0, 5.0},          {&dry, 10.0, 5.0},
+                        {&dry, 10.0, 2.5},     {&dry, 10.0, 2.5},          {&dry, 10.0, 5.0},
+                        {&pending, 10.0, 5.0}, {&negativeZero, 10.0, 5.0}, {&dry, 10.0, 5.0},
+                        {&moreCSB, 10.0, 5.0}};
+    StructureNetwork kept("RU");
+    kept.Structure().QD = 10.0;
+    kept.Start();
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        StructureNetwork fresh("RU");
+        fresh.Structure().QD = 10.0;
+        fresh.Start();
+        for (StructureNetwork* net : {&kept, &fresh}) {
+            net->run.SetStep(row.stepMinutes);
+            net->Structure().QDRun = row.qdRun;
+            net->Step(*row.inflow);
+        }
+        const std::string at = "row " + std::to_string(i);
+        EXPECT_TRUE(SameVector(kept.ThrottleOut(), fresh.ThrottleOut())) << at;
+        EXPECT_TRUE(SameVector(kept.ClarifierOut(), fresh.ClarifierOut())) << at;
+        EXPECT_TRUE(
+            SameVector(kept.Structure().Throttle.Current, fresh.Structure().Throttle.Current))
+            << at;
+        EXPECT_EQ(kept.run.EventOverflow, fresh.run.EventOverflow) << at;
+        kept.EndStep();
+        kept.run.EventOverflow = false;
+    }
+}
 
 } // namespace
 } // namespace quelmo
