@@ -8,7 +8,6 @@
 #include "core/water_chemistry.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -117,45 +116,20 @@ void TRU::Step(RunContext& run) {
     OverflowStep(run);
 }
 
-void TRU::ResetForRun() {
-    TEBW::ResetForRun();
-    keptThrottle_.kept = false;
-}
-
-namespace {
-bool SameBits(double a, double b) {
-    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
-bool SameBits(const TFrachten& a, const TFrachten& b) {
-    // Read as words without a branch per word, so that vector instructions take several at once.
-    typedef uint64_t Word __attribute__((may_alias));
-    constexpr std::size_t kWords = sizeof(TFrachten) / sizeof(Word);
-    static_assert(kWords * sizeof(Word) == sizeof(TFrachten), "no padding");
-    const Word* x = reinterpret_cast<const Word*>(&a);
-    const Word* y = reinterpret_cast<const Word*>(&b);
-    Word differ = 0;
-    for (std::size_t i = 0; i < kWords; ++i)
-        differ |= x[i] ^ y[i];
-    return differ == 0;
-}
-} // namespace
-
 QUELMO_STEP_CLONES void TRU::OverflowStep(RunContext& run) {
     const double w = run.StepVolume;
     const double theta = run.ZeroThreshold;
     TFrachten& in = State.Current;
     TFrachten& throttle = Throttle.Current;
     TFrachten& kue = KUEOut.State.Current;
-    KeptThrottle& kept = keptThrottle_;
 
     if (std::fabs(in.Q - in.DryPart()) > theta)
         run.WetFlag = true;
     const bool script = ScriptActive && !PreparedScript.empty() && run.Scripts;
     double g = 0.0;
-    if (kept.kept && !script && SameBits(QDRun, std::bit_cast<double>(kept.qd)) &&
-        SameBits(w, std::bit_cast<double>(kept.w)) && SameBits(in, kept.inflow)) {
+    if (!script && keptThrottle_.Matches(QDRun, w, in)) {
         // The same throttle as in the last step, which spilled nothing.
-        if (kept.flows && followerTarget_)
+        if (keptThrottle_.flows && followerTarget_)
             throttle.AccumulateDeferringPH(followerTarget_->State.Current);
     } else {
         if (throttle.Q > 0.0)
@@ -181,13 +155,9 @@ QUELMO_STEP_CLONES void TRU::OverflowStep(RunContext& run) {
             if (secondTarget_)
                 kue.AccumulateDeferringPH(secondTarget_->State.Current);
         }
-        kept.kept = !script && !(k > 0.0);
-        if (kept.kept) {
-            kept.flows = e > 0.0;
-            kept.qd = std::bit_cast<uint64_t>(QDRun);
-            kept.w = std::bit_cast<uint64_t>(w);
-            kept.inflow = in;
-        }
+        keptThrottle_.kept = false;
+        if (!script && !(k > 0.0))
+            keptThrottle_.Keep(QDRun, w, in, e > 0.0);
     }
 
     if (!run.Recording)

@@ -29,7 +29,6 @@ public:
     CombinedOverflowDesign Design; // values of the last check
 
     void Step(RunContext& run) override;
-    void ResetForRun() override;
     std::string ExportHeader(std::string_view sep) const override;
     std::string ExportValues(std::string_view sep) const override;
     void Verify() override;
@@ -37,17 +36,6 @@ public:
 private:
     // Throttles what it can and spills the rest over the clarifier overflow.
     void OverflowStep(RunContext& run);
-
-    // A step without spill or script keeps its throttle vector: the next step finds it there
-    // and takes it as it is when its inflow, throttle flow and step volume are the same bits.
-    struct KeptThrottle {
-        bool kept = false;
-        bool flows = false; // the throttle took a share of the inflow
-        uint64_t qd = 0;    // QDRun, bits
-        uint64_t w = 0;     // step volume, bits
-        TFrachten inflow;
-    };
-    KeptThrottle keptThrottle_;
 };
 
 // Stormwater clarifier tank (RKB).

@@ -1,12 +1,13 @@
 // The shortcuts of the step code must give the very bits of the long way: a deferred pH equals the
 // one updated at every mixing, a cascade at rest answers as stepping its reservoirs would, a
-// catchment at rest repeats its step as the whole step would, and an overflow that keeps its
+// catchment at rest repeats its step as the whole step would, and a structure that keeps its
 // throttle vector hands on what a fresh one would compute.
 
 #include "core/catchment.h"
 #include "core/date_time.h"
 #include "core/dry_weather_patterns.h"
 #include "core/load_vector.h"
+#include "core/measure.h"
 #include "core/overflow_structures.h"
 #include "core/run_context.h"
 #include "core/runoff_cascade.h"
@@ -486,6 +487,95 @@ TEST(TRU, KeptThrottleIsTheOneAFreshOverflowComputes) {
         kept.run.EventOverflow = false;
     }
 }
+
+struct StoreCase {
+    const char* code;
+    bool bypass;
+};
+
+class StoreKeepingItsThrottle : public ::testing::TestWithParam<StoreCase> {};
+
+TEST_P(StoreKeepingItsThrottle, HandsOnWhatAFreshStoreComputes) {
+    // Dry weather that the throttle takes whole, a change of the oxygen saturation (which a
+    // measure's treatment reads), a flood that the store holds and drains, a throttle flow
+    // changed as a script would, and a flood that spills over both overflows; 3 m³ throttled
+    // per step, 20 m³ stored.
+    TFrachten dry = Water(2.0, 7.4, 2.8, 0.0);
+    dry.BSB5 = 400.0;
+    dry.AFS = 300.0;
+    dry.SewageVolume = 2.0;
+    TFrachten flood = Water(12.0, 7.0, 1.0, 0.0);
+    flood.AFS = 2000.0;
+    TFrachten spill = flood;
+    spill.Q = 40.0;
+    struct Row {
+        const TFrachten* inflow;
+        double qdRun; // l/s
+        double o2Sat; // mg/l
+    };
+    std::vector<Row> rows = {{&dry, 10.0, 9.0},
+                             {&dry, 10.0, 9.0},
+                             {&dry, 10.0, 8.0},
+                             {&dry, 10.0, 8.0},
+                             {&flood, 10.0, 8.0}};
+    for (int i = 0; i < 12; ++i)
+        rows.push_back({&dry, 10.0, 8.0});
+    rows.push_back({&dry, 5.0, 8.0});
+    rows.push_back({&dry, 5.0, 8.0});
+    rows.push_back({&spill, 10.0, 8.0});
+    for (int i = 0; i < 30; ++i)
+        rows.push_back({&dry, 10.0, 8.0});
+
+    const StoreCase& sc = GetParam();
+    auto configure = [&sc](StructureNetwork& net) {
+        TBauwerk& b = net.Structure();
+        b.QD = 10.0;
+        b.V = 20;
+        b.MaxQKUE = 10.0;
+        b.Ased = 100.0;
+        b.Nebenschluss = sc.bypass;
+        if (sc.code == std::string("OMA"))
+            static_cast<TOMA&>(b).Eta.O2 = 80.0;
+        net.Start();
+    };
+    StructureNetwork kept(sc.code);
+    configure(kept);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        StructureNetwork fresh(sc.code);
+        configure(fresh);
+        TBauwerk& k = kept.Structure();
+        TBauwerk& f = fresh.Structure();
+        f.Storage.Current = k.Storage.Current;
+        f.Throttle.Current = k.Throttle.Current;
+        f.KUEOut.State.Current = k.KUEOut.State.Current;
+        f.BUEOut.State.Current = k.BUEOut.State.Current;
+        f.SettledAFS = k.SettledAFS;
+        for (StructureNetwork* net : {&kept, &fresh}) {
+            net->run.O2Sat = row.o2Sat;
+            net->Structure().QDRun = row.qdRun;
+            net->run.EventOverflow = false;
+            net->Step(*row.inflow);
+        }
+        const std::string at = "row " + std::to_string(i);
+        ASSERT_TRUE(SameVector(kept.ThrottleOut(), fresh.ThrottleOut())) << at;
+        ASSERT_TRUE(SameVector(kept.ClarifierOut(), fresh.ClarifierOut())) << at;
+        ASSERT_TRUE(SameVector(kept.TankOut(), fresh.TankOut())) << at;
+        ASSERT_TRUE(SameVector(k.Throttle.Current, f.Throttle.Current)) << at;
+        ASSERT_TRUE(SameVector(k.Storage.Current, f.Storage.Current)) << at;
+        ASSERT_TRUE(SameBits(k.SettledAFS, f.SettledAFS)) << at;
+        ASSERT_EQ(kept.run.EventOverflow, fresh.run.EventOverflow) << at;
+        kept.EndStep();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StoreKeepingItsThrottle,
+                         ::testing::Values(StoreCase{"RUB", false}, StoreCase{"RUB", true},
+                                           StoreCase{"RKB", false}, StoreCase{"OMA", false}),
+                         [](const ::testing::TestParamInfo<StoreCase>& info) {
+                             return std::string(info.param.code) +
+                                    (info.param.bypass ? "_Bypass" : "_Inline");
+                         });
 
 } // namespace
 } // namespace quelmo
