@@ -49,18 +49,6 @@ void TBauwerk::ResetForRun() {
     QDRun = QD;
 }
 
-void TBauwerk::RecordInflow(const RunContext& run, bool eventOn) {
-    TFrachten& in = State.Current;
-    if (in.Q <= 0.0)
-        return;
-    in.AccumulateDeferringPH(State.Year);
-    if (!eventOn)
-        return;
-    in.AccumulateDeferringPH(State.EventSum);
-    if (std::fabs(in.Q - in.DryPart()) > run.ZeroThreshold)
-        State.AddHours(run.StepHours);
-}
-
 namespace {
 // The store after a fraction of it left: empty when all of it did.
 void EmptyOrScale(TFrachten& store, double drawn) {

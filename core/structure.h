@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/element.h"
+#include "core/run_context.h"
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -110,7 +112,18 @@ protected:
     // Store, throttle and spill one step (overflow tanks, clarifier tanks, measures).
     void StorageStep(RunContext& run);
     // Records the step's inflow into the year and, while an event runs, the event accumulator.
-    void RecordInflow(const RunContext& run, bool eventOn);
+    // In the header, so that the step functions take it without a call of its own.
+    void RecordInflow(const RunContext& run, bool eventOn) {
+        TFrachten& in = State.Current;
+        if (in.Q <= 0.0)
+            return;
+        in.AccumulateDeferringPH(State.Year);
+        if (!eventOn)
+            return;
+        in.AccumulateDeferringPH(State.EventSum);
+        if (std::fabs(in.Q - in.DryPart()) > run.ZeroThreshold)
+            State.AddHours(run.StepHours);
+    }
 
 private:
     // Adds the step's throttle and overflows to the event and year sums, with their hours.
