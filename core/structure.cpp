@@ -11,6 +11,17 @@
 namespace quelmo {
 
 void TBauwerk::Step(RunContext& run) {
+    // A structure without water (in dry weather a clarifier tank) only has the wet flag to test:
+    // what StorageStep does for it before its prologue would.
+    const TFrachten& in = State.Current;
+    const TFrachten& s = Storage.Current;
+    if (in.Q == 0.0 && s.Q == 0.0 && Throttle.Current.Q == 0.0 && KUEOut.State.Current.Q == 0.0 &&
+        BUEOut.State.Current.Q == 0.0 && !(SettledAFS > 0.0) && !keptThrottle_.kept &&
+        !(ScriptActive && !PreparedScript.empty() && run.Scripts)) {
+        if (std::fabs(in.Q - in.DryPart() + s.Q) > run.ZeroThreshold)
+            run.WetFlag = true;
+        return;
+    }
     StorageStep(run);
 }
 
