@@ -435,8 +435,8 @@ TEST_P(CatchmentAtRest, RepeatsTheWholeStepBitForBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CatchmentAtRest, ::testing::ValuesIn(kRestCases),
-                         [](const ::testing::TestParamInfo<RestCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<RestCase>& row) {
+                             return std::string(row.param.name);
                          });
 
 TEST(TRU, KeptThrottleIsTheOneAFreshOverflowComputes) {
@@ -572,9 +572,9 @@ TEST_P(StoreKeepingItsThrottle, HandsOnWhatAFreshStoreComputes) {
 INSTANTIATE_TEST_SUITE_P(Kinds, StoreKeepingItsThrottle,
                          ::testing::Values(StoreCase{"RUB", false}, StoreCase{"RUB", true},
                                            StoreCase{"RKB", false}, StoreCase{"OMA", false}),
-                         [](const ::testing::TestParamInfo<StoreCase>& info) {
-                             return std::string(info.param.code) +
-                                    (info.param.bypass ? "_Bypass" : "_Inline");
+                         [](const ::testing::TestParamInfo<StoreCase>& row) {
+                             return std::string(row.param.code) +
+                                    (row.param.bypass ? "_Bypass" : "_Inline");
                          });
 
 } // namespace
