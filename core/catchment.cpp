@@ -254,6 +254,7 @@ double TKEZ::MaxStep() {
     wetting_ = bve_;
     fill_ = 0.0;
     fillPrev_ = 0.0;
+    restSerial_ = 0;
     return k;
 }
 
@@ -279,6 +280,7 @@ void TKEZ::RunStart(const RunContext& run) {
     dryWeatherStep_.known = false;
     productionIsDryWeather_ = false;
     currentIsDryWeather_ = false;
+    restSerial_ = 0;
     sewageLoad_.Clear();
     sewageLoad_.BSB5 = qhMean_ * Household.BSB5 + qgMean_ * Commercial.BSB5;
     sewageLoad_.NH4N = qhMean_ * Household.NH4N + qgMean_ * Commercial.NH4N;
@@ -377,7 +379,54 @@ void TKEZ::Rain(double e, RunContext& run) {
     Rain(e, run, DecodeDateTime(run.Time));
 }
 
+uint64_t CatchmentInputSerial::Next(double e, const RunContext& run, const DateTimeParts& time) {
+    Inputs in;
+    in.rain = std::bit_cast<uint64_t>(e);
+    in.hour = time.hour;
+    in.month = time.month;
+    in.dryWeatherTime = !(run.Time > run.BalanceEnd + kTimeTolerance);
+    in.stepMinutes = std::bit_cast<uint64_t>(run.StepMinutes);
+    in.stepVolume = std::bit_cast<uint64_t>(run.StepVolume);
+    in.zeroThreshold = std::bit_cast<uint64_t>(run.ZeroThreshold);
+    if (serial_ == 0 || !(in == last_)) {
+        last_ = in;
+        ++serial_;
+    }
+    return serial_;
+}
+
 void TKEZ::Rain(double e, RunContext& run, const DateTimeParts& time) {
+    // No gauge step has the serial 0: the catchment does not note a rest.
+    RainNotingRest(e, run, time, 0);
+}
+
+void TKEZ::RainNotingRest(double e, RunContext& run, const DateTimeParts& time,
+                          uint64_t inputSerial) {
+    RainStep(e, run, time);
+    restSerial_ = inputSerial != 0 && AtRest(e, run) ? inputSerial : 0;
+}
+
+bool TKEZ::AtRest(double e, const RunContext& run) const {
+    if (HasRunoff()) {
+        // A dry step, without effective rain; the cascade answers a step without input with its
+        // last output, which gives no runoff and leaves its content.
+        const RunoffStep& s = runoffStep_;
+        const auto same = [](double a, double b) {
+            return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+        };
+        if (e > 0.0 || 0.0 > run.ZeroThreshold)
+            return false;
+        if (!cascade_.Stationary() || !same(au_ * 0.0, 0.0) || s.v > 0.0 ||
+            !same(cascadeContent_ + s.contentChange, cascadeContent_))
+            return false;
+    }
+    // Either the step vector is the hour's production, kept from step to step, or there is no
+    // production at all.
+    return currentIsDryWeather_ || !(Production.Current.Q > 0.0);
+}
+
+[[gnu::always_inline]] inline void TKEZ::RainStep(double e, RunContext& run,
+                                                  const DateTimeParts& time) {
     TFrachten& p = Production.Current;
     const RunoffStep* runoff = nullptr;
     double y = 0.0;
@@ -480,6 +529,7 @@ void TKEZ::AfterStep(const RunContext& run) {
 
 void TKEZ::SetYearFollowsProduction(bool follows) {
     yearFollowsProduction_ = follows;
+    restSerial_ = 0;
 }
 
 void TKEZ::CompleteYear() {
@@ -495,6 +545,7 @@ void TKEZ::ResetForRun() {
     productionIsDryWeather_ = false;
     currentIsDryWeather_ = false;
     yearFollowsProduction_ = false;
+    restSerial_ = 0;
     Production.ClearAll();
     Production.Carry = 0.0;
     fill_ = 0.0;

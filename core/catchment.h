@@ -6,6 +6,7 @@
 #include "core/runoff_cascade.h"
 #include "water/area_item.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,30 @@ inline TParameter DefaultSewage(double csbMgL) {
     p.Alk = 2.8; // 2·(pH − 6)
     return p;
 }
+
+// Numbers a gauge's steps by what its catchments' steps read from outside their own state: the
+// rain depth, the hour and month of the dry-weather patterns and whether these still apply, and
+// the step length. Consecutive steps with the same inputs share a number, so that a catchment at
+// rest can tell that its last step repeats.
+class CatchmentInputSerial {
+public:
+    // The number of this step; never 0.
+    uint64_t Next(double e, const RunContext& run, const DateTimeParts& time);
+
+private:
+    struct Inputs {
+        uint64_t rain = 0; // bits
+        int hour = -1;
+        int month = -1;
+        bool dryWeatherTime = false;
+        uint64_t stepMinutes = 0; // bits
+        uint64_t stepVolume = 0;
+        uint64_t zeroThreshold = 0;
+        bool operator==(const Inputs&) const = default;
+    };
+    Inputs last_;
+    uint64_t serial_ = 0;
+};
 
 // The input parameters of a sewer catchment as the editor and the project tables give them.
 // Defaults are those of a new catchment.
@@ -102,6 +127,14 @@ public:
     void Rain(double e, RunContext& run);
     // The same with run.Time already decoded, as a gauge does once for all its catchments.
     void Rain(double e, RunContext& run, const DateTimeParts& time);
+    // The gauge's step, with the serial of its inputs: a catchment that its last step left at
+    // rest, under the same inputs, repeats that step in short.
+    void Rain(double e, RunContext& run, const DateTimeParts& time, uint64_t inputSerial) {
+        if (inputSerial == restSerial_)
+            RepeatRest(e, run);
+        else
+            RainNotingRest(e, run, time, inputSerial);
+    }
     // Records the step's outflow and hands it to the follower.
     void Step(RunContext& run) override;
     // Step's work, inlined into the run's step loop.
@@ -124,6 +157,7 @@ public:
     void AfterStep(const RunContext& run);
     // Carries the inflow from upstream: the step's volume without the own production.
     void FinishStep() override {
+        restSerial_ = 0;
         State.Carry = State.Current.Q - Production.Current.Q;
         if (State.Current.Q > 0.0)
             State.Current.Clear();
@@ -141,6 +175,7 @@ public:
         if (currentIsDryWeather_)
             State.Current.Clear();
         currentIsDryWeather_ = false;
+        restSerial_ = 0;
     }
     void ResetForRun() override;
     // Water left in the depression storage, mm·ha.
@@ -249,6 +284,32 @@ private:
     [[gnu::noinline]] const DryWeatherStep* NewDryWeatherHour(const RunContext& run,
                                                               const DateTimeParts& time);
     std::vector<double> eventStarts_;
+
+    // The input serial under which the last step left the catchment at rest, 0 when it did not: a
+    // step under the same inputs changes nothing but the wetting and depression storages' drying
+    // and, where the catchment flows, the production's yearly sum.
+    uint64_t restSerial_ = 0;
+    // Whether the step just taken with rain depth e left the catchment at rest.
+    bool AtRest(double e, const RunContext& run) const;
+    // Rain's work, without the rest.
+    void RainStep(double e, RunContext& run, const DateTimeParts& time);
+    [[gnu::noinline]] void RainNotingRest(double e, RunContext& run, const DateTimeParts& time,
+                                          uint64_t inputSerial);
+    void RepeatRest(double e, RunContext& run) {
+        if (HasRunoff()) {
+            // Loss's dry step with the decay it found last time.
+            fillPrev_ = fill_;
+            const double v = -e;
+            wetting_ = std::min(bve_, wetting_ + v);
+            fill_ *= decayFactor_;
+        }
+        if (currentIsDryWeather_) {
+            if (run.Recording)
+                Production.Current.AccumulateDeferringPH(Production.Year);
+        } else if (State.Current.Q != 0.0) {
+            State.Current.Clear();
+        }
+    }
 
     // Cached by RunStart so that a step reads no other element.
     TParameter runoffPerM3_; // storm runoff loads per m³

@@ -7,8 +7,8 @@
 #include "core/step_clones.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
-#include <utility>
 
 namespace quelmo {
 
@@ -45,11 +45,28 @@ void TCON::Step(RunContext& run) {
     DelayStep(run);
 }
 
+namespace {
+// std::swap of two vectors goes through a third copy; word by word, vector instructions take
+// several words at a time.
+void Exchange(TFrachten& a, TFrachten& b) {
+    typedef uint64_t Word __attribute__((may_alias));
+    constexpr std::size_t kWords = sizeof(TFrachten) / sizeof(Word);
+    static_assert(kWords * sizeof(Word) == sizeof(TFrachten), "no padding");
+    Word* x = reinterpret_cast<Word*>(&a);
+    Word* y = reinterpret_cast<Word*>(&b);
+    for (std::size_t i = 0; i < kWords; ++i) {
+        const Word t = x[i];
+        x[i] = y[i];
+        y[i] = t;
+    }
+}
+} // namespace
+
 QUELMO_STEP_CLONES void TCON::DelayStep(RunContext& run) {
     if (!delay_.empty()) {
         // The inflow takes the oldest vector's place in the ring and the oldest leaves.
         const std::size_t entered = oldest_;
-        std::swap(State.Current, delay_[entered]);
+        Exchange(State.Current, delay_[entered]);
         oldest_ = oldest_ + 1 == delay_.size() ? 0 : oldest_ + 1;
         if (std::fabs(delay_[entered].Q) < kTailVolume)
             PassTail();

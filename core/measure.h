@@ -39,7 +39,10 @@ struct TOMAValues {
 // A site-specific measure: a storage structure whose throttled outflow is treated.
 class TOMA : public TBauwerk {
 public:
-    TOMA() : TBauwerk(ElementKind::Measure) {}
+    TOMA() : TBauwerk(ElementKind::Measure) {
+        // The treatment reads the step's oxygen saturation.
+        plainThrottle_ = false;
+    }
     std::string_view TypeCode() const override { return "OMA"; }
 
     std::string Art;

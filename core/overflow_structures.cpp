@@ -123,31 +123,41 @@ QUELMO_STEP_CLONES void TRU::OverflowStep(RunContext& run) {
     TFrachten& throttle = Throttle.Current;
     TFrachten& kue = KUEOut.State.Current;
 
-    if (throttle.Q > 0.0)
-        throttle.Clear();
-    if (kue.Q > 0.0)
-        kue.Clear();
     if (std::fabs(in.Q - in.DryPart()) > theta)
         run.WetFlag = true;
-
-    const double q0 = QDRun;
-    if (ScriptActive && !PreparedScript.empty() && run.Scripts)
-        run.Scripts->RunScript(*this);
-
-    const double rin = Reciprocal(in.Q);
-    const double e = std::min((QDRun * w + q0 * w) / 2.0 * rin, 1.0);
-    if (e > 0.0) {
-        throttle.AddWeightedAllDeferringPH(e, in);
-        if (followerTarget_)
+    const bool script = ScriptActive && !PreparedScript.empty() && run.Scripts;
+    double g = 0.0;
+    if (!script && keptThrottle_.Matches(QDRun, w, in)) {
+        // The same throttle as in the last step, which spilled nothing.
+        if (keptThrottle_.flows && followerTarget_)
             throttle.AccumulateDeferringPH(followerTarget_->State.Current);
-    }
-    const double g = std::max(in.Q - throttle.Q, 0.0);
-    const double k = std::min(g * rin, 1.0);
-    if (k > 0.0) {
-        kue.AddWeightedAllDeferringPH(k, in);
-        run.EventOverflow = true;
-        if (secondTarget_)
-            kue.AccumulateDeferringPH(secondTarget_->State.Current);
+    } else {
+        if (throttle.Q > 0.0)
+            throttle.Clear();
+        if (kue.Q > 0.0)
+            kue.Clear();
+        const double q0 = QDRun;
+        if (script)
+            run.Scripts->RunScript(*this);
+
+        const double rin = Reciprocal(in.Q);
+        const double e = std::min((QDRun * w + q0 * w) / 2.0 * rin, 1.0);
+        if (e > 0.0) {
+            throttle.AddWeightedAllDeferringPH(e, in);
+            if (followerTarget_)
+                throttle.AccumulateDeferringPH(followerTarget_->State.Current);
+        }
+        g = std::max(in.Q - throttle.Q, 0.0);
+        const double k = std::min(g * rin, 1.0);
+        if (k > 0.0) {
+            kue.AddWeightedAllDeferringPH(k, in);
+            run.EventOverflow = true;
+            if (secondTarget_)
+                kue.AccumulateDeferringPH(secondTarget_->State.Current);
+        }
+        keptThrottle_.kept = false;
+        if (!script && !(k > 0.0))
+            keptThrottle_.Keep(QDRun, w, in, e > 0.0);
     }
 
     if (!run.Recording)

@@ -88,8 +88,9 @@ void TREG::StepRain(RunContext& run) {
             State.Year.BSB5 += e;
     }
     const DateTimeParts time = DecodeDateTime(run.Time);
+    const uint64_t inputSerial = catchmentInputs_.Next(e, run, time);
     for (TKEZ* c : catchments_)
-        c->Rain(e, run, time);
+        c->Rain(e, run, time, inputSerial);
     for (TAEO* n : naturalCatchments_)
         n->Rain(e, run);
 }

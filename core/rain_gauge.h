@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/catchment.h"
 #include "core/element.h"
 #include "core/rain_series_file.h"
 
@@ -9,7 +10,6 @@
 namespace quelmo {
 
 class TAEO;
-class TKEZ;
 
 // A rain gauge: one rain series file that drives the catchments linked to it.
 class TREG : public TElement {
@@ -37,6 +37,7 @@ public:
 
 private:
     std::vector<TKEZ*> catchments_; // cached for the run
+    CatchmentInputSerial catchmentInputs_;
     std::vector<TAEO*> naturalCatchments_;
 };
 

@@ -39,6 +39,8 @@ public:
     double Content() const;
     // The latest output.
     double Last() const { return last_; }
+    // A step without input would change no stage and give Last() again.
+    bool Stationary() const { return stationary_; }
 
     int N() const { return n_; }
     double K() const { return k_; } // minutes

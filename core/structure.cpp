@@ -11,6 +11,17 @@
 namespace quelmo {
 
 void TBauwerk::Step(RunContext& run) {
+    // A structure without water (in dry weather a clarifier tank) only has the wet flag to test:
+    // what StorageStep does for it before its prologue would.
+    const TFrachten& in = State.Current;
+    const TFrachten& s = Storage.Current;
+    if (in.Q == 0.0 && s.Q == 0.0 && Throttle.Current.Q == 0.0 && KUEOut.State.Current.Q == 0.0 &&
+        BUEOut.State.Current.Q == 0.0 && !(SettledAFS > 0.0) && !keptThrottle_.kept &&
+        !(ScriptActive && !PreparedScript.empty() && run.Scripts)) {
+        if (std::fabs(in.Q - in.DryPart() + s.Q) > run.ZeroThreshold)
+            run.WetFlag = true;
+        return;
+    }
     StorageStep(run);
 }
 
@@ -38,6 +49,7 @@ void TBauwerk::ResetForRun() {
     TElement::ResetForRun();
     Throttle.ClearAll();
     Throttle.Carry = 0.0;
+    keptThrottle_.kept = false;
     Storage.ClearAll();
     Storage.Carry = 0.0;
     KUEOut.State.ClearAll();
@@ -46,18 +58,6 @@ void TBauwerk::ResetForRun() {
     BUEOut.State.Carry = 0.0;
     SettledAFS = 0.0;
     QDRun = QD;
-}
-
-void TBauwerk::RecordInflow(const RunContext& run, bool eventOn) {
-    TFrachten& in = State.Current;
-    if (in.Q <= 0.0)
-        return;
-    in.AccumulateDeferringPH(State.Year);
-    if (!eventOn)
-        return;
-    in.AccumulateDeferringPH(State.EventSum);
-    if (std::fabs(in.Q - in.DryPart()) > run.ZeroThreshold)
-        State.AddHours(run.StepHours);
 }
 
 namespace {
@@ -102,21 +102,45 @@ QUELMO_STEP_CLONES void TBauwerk::StorageStep(RunContext& run) {
     TFrachten& kue = KUEOut.State.Current;
     TFrachten& bue = BUEOut.State.Current;
 
-    double f = QDRun * w;
     if (std::fabs(in.Q - in.DryPart() + s.Q) > theta)
         run.WetFlag = true;
-    if (throttle.Q != 0.0)
+    const bool script = ScriptActive && !PreparedScript.empty() && run.Scripts;
+    // The store is part of what the kept throttle came from: it is kept only when the step left
+    // the store as it found it.
+    if (!script && !(SettledAFS > 0.0) && keptThrottle_.Matches(QDRun, w, in)) {
+        if (throttle.Q > 0.0 && followerTarget_)
+            throttle.AccumulateDeferringPH(followerTarget_->State.Current);
+        if (keptStep_.spills)
+            run.EventOverflow = true;
+        if (!run.Recording)
+            return;
+        const bool eventOn = run.WetFlag || run.EventWet;
+        RecordInflow(run, eventOn);
+        RecordOutflows(run, eventOn, keptStep_.overflowShare, keptStep_.excess);
+        return;
+    }
+    keptThrottle_.kept = false;
+
+    double f = QDRun * w;
+    bool throttleCleared = false;
+    if (throttle.Q != 0.0) {
         throttle.Clear();
+        throttleCleared = true;
+    }
     if (kue.Q != 0.0)
         kue.Clear();
     if (bue.Q != 0.0)
         bue.Clear();
 
-    const bool script = ScriptActive && !PreparedScript.empty() && run.Scripts;
     // Without inflow, storage or settled solids there is nothing to store, throttle, spill or
     // record: the outflows stay cleared.
     if (in.Q == 0.0 && s.Q == 0.0 && !(SettledAFS > 0.0) && !script)
         return;
+    const bool mayKeep = plainThrottle_ && !script && !(SettledAFS > 0.0) &&
+                         (throttleCleared || SameBits(throttle, TFrachten()));
+    TFrachten storeBefore;
+    if (mayKeep)
+        storeBefore = s;
 
     const double rin = Reciprocal(in.Q);
     const double direct = Nebenschluss ? std::min(f, in.Q) : 0.0;
@@ -173,8 +197,17 @@ QUELMO_STEP_CLONES void TBauwerk::StorageStep(RunContext& run) {
         if (secondTarget_)
             kue.AccumulateDeferringPH(secondTarget_->State.Current);
     }
-    if (overflow + excess > theta)
+    const bool spills = overflow + excess > theta;
+    if (spills)
         run.EventOverflow = true;
+
+    // Kept for the next step: a throttle that the next step clears (Q not 0) and would mix
+    // again from the same store, with nothing spilled.
+    if (mayKeep && !(overflow * rin > 0.0) && !(fraction > 0.0) && throttle.Q != 0.0 &&
+        SameBits(s, storeBefore)) {
+        keptThrottle_.Keep(QDRun, w, in, true);
+        keptStep_ = {spills, overflow * rin, excess};
+    }
 
     if (!run.Recording)
         return;

@@ -1,8 +1,13 @@
 #pragma once
 
 #include "core/element.h"
+#include "core/run_context.h"
 
 #include <array>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace quelmo {
@@ -57,10 +62,68 @@ public:
 
 protected:
     explicit TBauwerk(ElementKind kind) : TElement(kind) {}
+
+    // A step without spill or script may leave its throttle vector for the next one, which takes
+    // it as it is when its inflow, throttle flow and step volume are the same bits.
+    struct KeptThrottle {
+        bool kept = false;
+        bool flows = false; // the throttle took water
+        uint64_t qd = 0;    // QDRun, bits
+        uint64_t w = 0;     // step volume, bits
+        TFrachten inflow;
+
+        bool Matches(double qdRun, double stepVolume, const TFrachten& in) const {
+            return kept && std::bit_cast<uint64_t>(qdRun) == qd &&
+                   std::bit_cast<uint64_t>(stepVolume) == w && SameBits(in, inflow);
+        }
+        void Keep(double qdRun, double stepVolume, const TFrachten& in, bool throttled) {
+            kept = true;
+            flows = throttled;
+            qd = std::bit_cast<uint64_t>(qdRun);
+            w = std::bit_cast<uint64_t>(stepVolume);
+            inflow = in;
+        }
+    };
+    // Whether two vectors hold the same bits, every slot and the pH mark.
+    static bool SameBits(const TFrachten& a, const TFrachten& b) {
+        // Read as words without a branch per word, so that vector instructions take several.
+        typedef uint64_t Word __attribute__((may_alias));
+        constexpr std::size_t kWords = sizeof(TFrachten) / sizeof(Word);
+        static_assert(kWords * sizeof(Word) == sizeof(TFrachten), "no padding");
+        const Word* x = reinterpret_cast<const Word*>(&a);
+        const Word* y = reinterpret_cast<const Word*>(&b);
+        Word differ = 0;
+        for (std::size_t i = 0; i < kWords; ++i)
+            differ |= x[i] ^ y[i];
+        return differ == 0;
+    }
+    KeptThrottle keptThrottle_;
+    // What the storage step that kept its throttle passed on to the flags and the records.
+    struct KeptStorageStep {
+        bool spills = false;
+        double overflowShare = 0.0;
+        double excess = 0.0; // m³
+    };
+    KeptStorageStep keptStep_;
+    // The throttle's water is only what the storage step mixes: AfterThrottle changes nothing
+    // that a kept throttle would miss.
+    bool plainThrottle_ = true;
+
     // Store, throttle and spill one step (overflow tanks, clarifier tanks, measures).
     void StorageStep(RunContext& run);
     // Records the step's inflow into the year and, while an event runs, the event accumulator.
-    void RecordInflow(const RunContext& run, bool eventOn);
+    // In the header, so that the step functions take it without a call of its own.
+    void RecordInflow(const RunContext& run, bool eventOn) {
+        TFrachten& in = State.Current;
+        if (in.Q <= 0.0)
+            return;
+        in.AccumulateDeferringPH(State.Year);
+        if (!eventOn)
+            return;
+        in.AccumulateDeferringPH(State.EventSum);
+        if (std::fabs(in.Q - in.DryPart()) > run.ZeroThreshold)
+            State.AddHours(run.StepHours);
+    }
 
 private:
     // Adds the step's throttle and overflows to the event and year sums, with their hours.

@@ -1,15 +1,27 @@
 // The shortcuts of the step code must give the very bits of the long way: a deferred pH equals the
-// one updated at every mixing, and a cascade at rest answers as stepping its reservoirs would.
+// one updated at every mixing, a cascade at rest answers as stepping its reservoirs would, a
+// catchment at rest repeats its step as the whole step would, and a structure that keeps its
+// throttle vector hands on what a fresh one would compute.
 
+#include "core/catchment.h"
+#include "core/date_time.h"
+#include "core/dry_weather_patterns.h"
 #include "core/load_vector.h"
+#include "core/measure.h"
+#include "core/overflow_structures.h"
+#include "core/run_context.h"
 #include "core/runoff_cascade.h"
 #include "core/water_chemistry.h"
+#include "tests/core/structure_test_network.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace quelmo {
@@ -313,6 +325,257 @@ TEST(TSpeiKa, CascadeAtAFixedPointGivesTheSteppedOutputs) {
             EXPECT_EQ(zeros, 0) << "n " << c.n;
     }
 }
+
+struct RestCase {
+    const char* name;
+    ElementKind kind;
+    bool upstream; // water is handed to the catchment in some steps
+};
+
+const RestCase kRestCases[] = {
+    {"Combined", ElementKind::CombinedCatchment, false},
+    {"CombinedBelowOthers", ElementKind::CombinedCatchment, true},
+    {"Sanitary", ElementKind::SanitaryCatchment, false},
+    {"Storm", ElementKind::StormCatchment, false},
+    {"StormBelowOthers", ElementKind::StormCatchment, true},
+};
+
+std::unique_ptr<TKEZ> RestCatchment(ElementKind kind) {
+    std::unique_ptr<TKEZ> c;
+    TKEZParameters p;
+    p.SWGL = 1;
+    p.FWGL = 0;
+    p.ED = 40.0;
+    p.QF = 0.05;
+    if (kind == ElementKind::CombinedCatchment) {
+        c = std::make_unique<TKEM>();
+        p.Areas = {TAE::Make("Wohnen", 8.0, 45, 0.9, 2)};
+    } else if (kind == ElementKind::SanitaryCatchment) {
+        c = std::make_unique<TKES>();
+        p.ED = 600.0;
+        p.QF = 0.8;
+    } else {
+        c = std::make_unique<TKER>();
+        p.Areas = {TAE::Make("Gewerbe", 6.0, 70, 0.9, 3)};
+    }
+    c->Set(p);
+    c->Summarize(TElement());
+    return c;
+}
+
+bool SameVector(const TFrachten& a, const TFrachten& b) {
+    return std::memcmp(&a, &b, sizeof(TFrachten)) == 0;
+}
+
+class CatchmentAtRest : public ::testing::TestWithParam<RestCase> {};
+
+TEST_P(CatchmentAtRest, RepeatsTheWholeStepBitForBit) {
+    // 64 hours of 5-minute steps from 1 June 2021: evaporation that changes by the hour but
+    // for hours 44 to 47, a shower in the second hour of day two (wetting storage emptied,
+    // cascade running), no recording in the first six hours, the balance end (no more
+    // dry-weather flow) at noon of the third day; from below, water in hours 20 to 22 and 40.
+    const RestCase& rc = GetParam();
+    const TSWGanglinien sewage = TSWGanglinien::WithBuiltIns();
+    const TFWGanglinien infiltration = TFWGanglinien::WithBuiltIns();
+    RunContext run;
+    run.SetStep(5.0);
+    run.SewagePatterns = &sewage;
+    run.InfiltrationPatterns = &infiltration;
+    const int64_t startMs = ToMilliseconds(ComposeDateTime(2021, 6, 1));
+    run.BalanceStart = FromMilliseconds(startMs);
+    run.BalanceEnd = ComposeDateTime(2021, 6, 3, 12);
+
+    std::unique_ptr<TKEZ> shortcut = RestCatchment(rc.kind);
+    std::unique_ptr<TKEZ> plain = RestCatchment(rc.kind);
+    for (TKEZ* c : {shortcut.get(), plain.get()}) {
+        c->ResetForRun();
+        c->MaxStep();
+        c->RunStart(run);
+        c->SetYearFollowsProduction(!rc.upstream);
+    }
+    TFrachten inflow;
+    inflow.Set(0.4, 20.0, 4.0, 10.0, 0.0, 1.0, 40.0, 1.3, 2.0);
+    inflow.SewageVolume = 0.4;
+    inflow.UpdatePH();
+
+    CatchmentInputSerial inputs;
+    for (int step = 0; step < 64 * 12; ++step) {
+        const int hour = step / 12;
+        run.Time = FromMilliseconds(startMs + step * 5 * 60 * 1000);
+        run.Recording = hour >= 6;
+        const double rain[] = {1.2, 4.0, 0.0, 0.6};
+        double e = -(0.002 + 0.0004 * (hour % 24));
+        if (hour == 25 && step % 12 < 4)
+            e = rain[step % 12];
+        if (hour == 30)
+            e = -0.0;
+        if (hour >= 44 && hour < 48)
+            e = -0.003;
+        const DateTimeParts t = DecodeDateTime(run.Time);
+        shortcut->Rain(e, run, t, inputs.Next(e, run, t));
+        plain->Rain(e, run, t);
+        const std::string at = "step " + std::to_string(step);
+        ASSERT_TRUE(SameVector(shortcut->Production.Current, plain->Production.Current)) << at;
+        ASSERT_TRUE(SameVector(shortcut->Production.Year, plain->Production.Year)) << at;
+        ASSERT_TRUE(SameVector(shortcut->State.Current, plain->State.Current)) << at;
+        ASSERT_TRUE(SameBits(shortcut->Fill(), plain->Fill())) << at;
+        ASSERT_TRUE(SameBits(shortcut->FillPrev(), plain->FillPrev())) << at;
+        ASSERT_TRUE(SameBits(shortcut->Wetting(), plain->Wetting())) << at;
+        ASSERT_TRUE(SameBits(shortcut->CascadeContent(), plain->CascadeContent())) << at;
+        if (rc.upstream && (hour == 40 || (hour >= 20 && hour < 23)))
+            for (TKEZ* c : {shortcut.get(), plain.get()})
+                inflow.AccumulateDeferringPH(c->State.Current);
+        for (TKEZ* c : {shortcut.get(), plain.get()})
+            c->FinishStepInRun();
+        ASSERT_TRUE(SameBits(shortcut->State.Carry, plain->State.Carry)) << at;
+    }
+    for (TKEZ* c : {shortcut.get(), plain.get()})
+        c->FinishRun();
+    EXPECT_TRUE(SameVector(shortcut->State.Current, plain->State.Current));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CatchmentAtRest, ::testing::ValuesIn(kRestCases),
+                         [](const ::testing::TestParamInfo<RestCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+TEST(TRU, KeptThrottleIsTheOneAFreshOverflowComputes) {
+    // The same inflow step after step, with the throttle flow changed as a script would, the step
+    // shortened, the pH pending, the sign of a zero slot and a load changed.
+    TFrachten dry = Water(2.0, 7.4, 2.8, 0.0);
+    dry.BSB5 = 400.0;
+    dry.CSB = 800.0;
+    dry.SewageVolume = 2.0;
+    TFrachten pending = dry;
+    pending.UpdatePHLater();
+    TFrachten negativeZero = dry;
+    negativeZero.Stat9 = -0.0;
+    TFrachten moreCSB = dry;
+    moreCSB.CSB = 900.0;
+    struct Row {
+        const TFrachten* inflow;
+        double qdRun; // l/s
+        double stepMinutes;
+    };
+    // At 5 minutes the throttle takes 3 m³ and all the inflow, at 2.5 minutes it spills.
+    const Row rows[] = {{&dry, 10.0, 5.0},     {&dry, 10.0, 5.0},          {&dry, 5.0, 5.0},
+                        {&dry, 5.0, 5.0},      {&dry, 10.0, 5.0},          {&dry, 10.0, 5.0},
+                        {&dry, 10.0, 2.5},     {&dry, 10.0, 2.5},          {&dry, 10.0, 5.0},
+                        {&pending, 10.0, 5.0}, {&negativeZero, 10.0, 5.0}, {&dry, 10.0, 5.0},
+                        {&moreCSB, 10.0, 5.0}};
+    StructureNetwork kept("RU");
+    kept.Structure().QD = 10.0;
+    kept.Start();
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        StructureNetwork fresh("RU");
+        fresh.Structure().QD = 10.0;
+        fresh.Start();
+        for (StructureNetwork* net : {&kept, &fresh}) {
+            net->run.SetStep(row.stepMinutes);
+            net->Structure().QDRun = row.qdRun;
+            net->Step(*row.inflow);
+        }
+        const std::string at = "row " + std::to_string(i);
+        EXPECT_TRUE(SameVector(kept.ThrottleOut(), fresh.ThrottleOut())) << at;
+        EXPECT_TRUE(SameVector(kept.ClarifierOut(), fresh.ClarifierOut())) << at;
+        EXPECT_TRUE(
+            SameVector(kept.Structure().Throttle.Current, fresh.Structure().Throttle.Current))
+            << at;
+        EXPECT_EQ(kept.run.EventOverflow, fresh.run.EventOverflow) << at;
+        kept.EndStep();
+        kept.run.EventOverflow = false;
+    }
+}
+
+struct StoreCase {
+    const char* code;
+    bool bypass;
+};
+
+class StoreKeepingItsThrottle : public ::testing::TestWithParam<StoreCase> {};
+
+TEST_P(StoreKeepingItsThrottle, HandsOnWhatAFreshStoreComputes) {
+    // Dry weather that the throttle takes whole, a change of the oxygen saturation (which a
+    // measure's treatment reads), a flood that the store holds and drains, a throttle flow
+    // changed as a script would, and a flood that spills over both overflows; 3 m³ throttled
+    // per step, 20 m³ stored.
+    TFrachten dry = Water(2.0, 7.4, 2.8, 0.0);
+    dry.BSB5 = 400.0;
+    dry.AFS = 300.0;
+    dry.SewageVolume = 2.0;
+    TFrachten flood = Water(12.0, 7.0, 1.0, 0.0);
+    flood.AFS = 2000.0;
+    TFrachten spill = flood;
+    spill.Q = 40.0;
+    struct Row {
+        const TFrachten* inflow;
+        double qdRun; // l/s
+        double o2Sat; // mg/l
+    };
+    std::vector<Row> rows = {{&dry, 10.0, 9.0},
+                             {&dry, 10.0, 9.0},
+                             {&dry, 10.0, 8.0},
+                             {&dry, 10.0, 8.0},
+                             {&flood, 10.0, 8.0}};
+    for (int i = 0; i < 12; ++i)
+        rows.push_back({&dry, 10.0, 8.0});
+    rows.push_back({&dry, 5.0, 8.0});
+    rows.push_back({&dry, 5.0, 8.0});
+    rows.push_back({&spill, 10.0, 8.0});
+    for (int i = 0; i < 30; ++i)
+        rows.push_back({&dry, 10.0, 8.0});
+
+    const StoreCase& sc = GetParam();
+    auto configure = [&sc](StructureNetwork& net) {
+        TBauwerk& b = net.Structure();
+        b.QD = 10.0;
+        b.V = 20;
+        b.MaxQKUE = 10.0;
+        b.Ased = 100.0;
+        b.Nebenschluss = sc.bypass;
+        if (sc.code == std::string("OMA"))
+            static_cast<TOMA&>(b).Eta.O2 = 80.0;
+        net.Start();
+    };
+    StructureNetwork kept(sc.code);
+    configure(kept);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        StructureNetwork fresh(sc.code);
+        configure(fresh);
+        TBauwerk& k = kept.Structure();
+        TBauwerk& f = fresh.Structure();
+        f.Storage.Current = k.Storage.Current;
+        f.Throttle.Current = k.Throttle.Current;
+        f.KUEOut.State.Current = k.KUEOut.State.Current;
+        f.BUEOut.State.Current = k.BUEOut.State.Current;
+        f.SettledAFS = k.SettledAFS;
+        for (StructureNetwork* net : {&kept, &fresh}) {
+            net->run.O2Sat = row.o2Sat;
+            net->Structure().QDRun = row.qdRun;
+            net->run.EventOverflow = false;
+            net->Step(*row.inflow);
+        }
+        const std::string at = "row " + std::to_string(i);
+        ASSERT_TRUE(SameVector(kept.ThrottleOut(), fresh.ThrottleOut())) << at;
+        ASSERT_TRUE(SameVector(kept.ClarifierOut(), fresh.ClarifierOut())) << at;
+        ASSERT_TRUE(SameVector(kept.TankOut(), fresh.TankOut())) << at;
+        ASSERT_TRUE(SameVector(k.Throttle.Current, f.Throttle.Current)) << at;
+        ASSERT_TRUE(SameVector(k.Storage.Current, f.Storage.Current)) << at;
+        ASSERT_TRUE(SameBits(k.SettledAFS, f.SettledAFS)) << at;
+        ASSERT_EQ(kept.run.EventOverflow, fresh.run.EventOverflow) << at;
+        kept.EndStep();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StoreKeepingItsThrottle,
+                         ::testing::Values(StoreCase{"RUB", false}, StoreCase{"RUB", true},
+                                           StoreCase{"RKB", false}, StoreCase{"OMA", false}),
+                         [](const ::testing::TestParamInfo<StoreCase>& row) {
+                             return std::string(row.param.code) +
+                                    (row.param.bypass ? "_Bypass" : "_Inline");
+                         });
 
 } // namespace
 } // namespace quelmo

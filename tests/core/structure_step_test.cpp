@@ -128,6 +128,28 @@ INSTANTIATE_TEST_SUITE_P(
                       StoreRestCase{"RealRestStays", 5.0, 10.0, 1000, 3.0, 0.0, 2.0}),
     [](const ::testing::TestParamInfo<StoreRestCase>& p) { return p.param.name; });
 
+TEST(StoreRest, AStoreThatRanDryThrottlesNothingInTheNextStepWithoutInflow) {
+    for (const char* code : {"RUB", "RKB"}) {
+        StructureNetwork net(code);
+        TBauwerk& s = net.Structure();
+        s.QD = 10.0;
+        s.V = 1000;
+        s.MaxQKUE = 1000.0;
+        s.Ased = 100.0;
+        net.Start();
+        s.Storage.Current = Water(2.0, 200.0, 30.0, 100.0, 400.0);
+        net.Step(TFrachten()); // the throttle's 3 m³ take the 2 m³ stored
+        ASSERT_NEAR(net.ThrottleOut().Q, 2.0, 1e-12) << code;
+        net.EndStep();
+
+        net.Step(TFrachten());
+
+        EXPECT_EQ(s.Throttle.Current.Q, 0.0) << code;
+        EXPECT_EQ(s.Throttle.Current.CSB, 0.0) << code;
+        EXPECT_EQ(net.ThrottleOut().Q, 0.0) << code;
+    }
+}
+
 // During an event the throttle counts hours only for rain water beyond its dry part; a
 // difference of rounding size is none.
 TEST(ThrottleHours, CountOnlyRainWaterBeyondTheZeroThreshold) {
