@@ -130,20 +130,25 @@ public:
     // The gauge's step, with the serial of its inputs: a catchment that its last step left at
     // rest, under the same inputs, repeats that step in short.
     void Rain(double e, RunContext& run, const DateTimeParts& time, uint64_t inputSerial) {
-        if (inputSerial == restSerial_)
+        if (inputSerial == restSerial_) {
+            // A kept dry-weather vector is the one handed on in the last step.
+            handsOnSame_ = currentIsDryWeather_;
             RepeatRest(e, run);
-        else
+        } else {
             RainNotingRest(e, run, time, inputSerial);
+        }
     }
     // Records the step's outflow and hands it to the follower.
     void Step(RunContext& run) override;
     // Step's work, inlined into the run's step loop.
     [[gnu::always_inline]] void StepInRun(RunContext& run) {
+        const bool same = handsOnSame_;
+        handsOnSame_ = false;
         if (State.Current.Q > 0.0) {
             if (run.Recording && !yearFollowsProduction_)
                 State.Current.AccumulateDeferringPH(State.Year);
             if (followerTarget_)
-                State.Current.AccumulateDeferringPH(followerTarget_->State.Current);
+                followerTarget_->Receive(State.Current, same);
         }
     }
     // For a catchment that nothing hands water to, set by the run: its step vector is its
@@ -279,6 +284,8 @@ private:
     bool productionIsDryWeather_ = false;
     // The step vector holds that production and its cascade output, kept by FinishStepInRun.
     bool currentIsDryWeather_ = false;
+    // This step's rain left the step vector as the last step handed it on.
+    bool handsOnSame_ = false;
     // The dry-weather flow of the step, or null when there is none.
     const DryWeatherStep* DryWeatherFlow(const RunContext& run, const DateTimeParts& time);
     [[gnu::noinline]] const DryWeatherStep* NewDryWeatherHour(const RunContext& run,

@@ -20,9 +20,12 @@ void TCON::ResetDelay(const RunContext& run) {
     }
     const int64_t n = RoundHalfEven(TF * Reciprocal(run.StepMinutes));
     delay_.clear();
+    sameAsBefore_.clear();
     oldest_ = 0;
-    if (TF > 0.0 && n > 0)
+    if (TF > 0.0 && n > 0) {
         delay_.assign(std::size_t(n), TFrachten());
+        sameAsBefore_.assign(std::size_t(n), 0);
+    }
 }
 
 double TCON::DelayedStormVolume() const {
@@ -60,23 +63,41 @@ void Exchange(TFrachten& a, TFrachten& b) {
         y[i] = t;
     }
 }
+
+bool SameWords(const TFrachten& a, const TFrachten& b) {
+    typedef uint64_t Word __attribute__((may_alias));
+    constexpr std::size_t kWords = sizeof(TFrachten) / sizeof(Word);
+    const Word* x = reinterpret_cast<const Word*>(&a);
+    const Word* y = reinterpret_cast<const Word*>(&b);
+    Word differ = 0;
+    for (std::size_t i = 0; i < kWords; ++i)
+        differ |= x[i] ^ y[i];
+    return differ == 0;
+}
 } // namespace
 
 QUELMO_STEP_CLONES void TCON::DelayStep(RunContext& run) {
+    bool same = false;
     if (!delay_.empty()) {
         // The inflow takes the oldest vector's place in the ring and the oldest leaves.
         const std::size_t entered = oldest_;
+        const std::size_t newest = entered == 0 ? delay_.size() - 1 : entered - 1;
+        const bool enters = SameWords(State.Current, delay_[newest]);
+        same = sameAsBefore_[entered] != 0;
+        sameAsBefore_[entered] = enters;
         Exchange(State.Current, delay_[entered]);
         oldest_ = oldest_ + 1 == delay_.size() ? 0 : oldest_ + 1;
-        if (std::fabs(delay_[entered].Q) < kTailVolume)
+        if (std::fabs(delay_[entered].Q) < kTailVolume) {
             PassTail();
+            same = false;
+        }
     }
     // The base step.
     if (State.Current.Q > 0.0) {
         if (run.Recording)
             State.Current.AccumulateDeferringPH(State.Year);
         if (followerTarget_)
-            State.Current.AccumulateDeferringPH(followerTarget_->State.Current);
+            followerTarget_->Receive(State.Current, same);
     }
 }
 
@@ -93,6 +114,7 @@ void TCON::PassTail() {
             v.AccumulateDeferringPH(State.Current);
         v.Clear();
     }
+    sameAsBefore_.assign(sameAsBefore_.size(), 0);
 }
 
 std::string TCON::ExportHeader(std::string_view sep) const {
@@ -116,6 +138,7 @@ void TCON::AssignFrom(const TElement& src) {
 void TCON::ResetForRun() {
     TElement::ResetForRun();
     delay_.clear();
+    sameAsBefore_.clear();
     oldest_ = 0;
 }
 

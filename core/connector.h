@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <cstdint>
 #include <vector>
 
 namespace quelmo {
@@ -48,6 +49,9 @@ private:
     // for the run, so a step only exchanges vectors.
     std::vector<TFrachten> delay_;
     std::size_t oldest_ = 0;
+    // Per ring vector: it entered with the bits of the one that entered before it, so it leaves
+    // as the last step's outflow left.
+    std::vector<uint8_t> sameAsBefore_;
 };
 
 } // namespace quelmo

@@ -84,7 +84,17 @@ void TElement::BindLinks() {
 void TElement::ResetForRun() {
     State.ClearAll();
     State.Carry = 0.0;
+    gather_ = GatherLog();
     BindLinks();
+}
+
+void TElement::Regather() {
+    GatherLog& g = gather_;
+    g.kept = false;
+    if (State.Current.Q > 0.0)
+        State.Current.Clear();
+    for (uint32_t i = 0; i < g.count; ++i)
+        g.sources[i]->AccumulateDeferringPH(State.Current);
 }
 
 void TElement::StepBase(RunContext& run) {
@@ -92,7 +102,7 @@ void TElement::StepBase(RunContext& run) {
         if (run.Recording)
             State.Current.AccumulateDeferringPH(State.Year);
         if (followerTarget_)
-            State.Current.AccumulateDeferringPH(followerTarget_->State.Current);
+            followerTarget_->Receive(State.Current, false);
     }
 }
 

@@ -127,10 +127,10 @@ QUELMO_STEP_CLONES void TRU::OverflowStep(RunContext& run) {
         run.WetFlag = true;
     const bool script = ScriptActive && !PreparedScript.empty() && run.Scripts;
     double g = 0.0;
-    if (!script && keptThrottle_.Matches(QDRun, w, in)) {
+    if (!script && keptThrottle_.Matches(QDRun, w, in, InflowRepeats())) {
         // The same throttle as in the last step, which spilled nothing.
         if (keptThrottle_.flows && followerTarget_)
-            throttle.AccumulateDeferringPH(followerTarget_->State.Current);
+            followerTarget_->Receive(throttle, true);
     } else {
         if (throttle.Q > 0.0)
             throttle.Clear();
@@ -145,7 +145,7 @@ QUELMO_STEP_CLONES void TRU::OverflowStep(RunContext& run) {
         if (e > 0.0) {
             throttle.AddWeightedAllDeferringPH(e, in);
             if (followerTarget_)
-                throttle.AccumulateDeferringPH(followerTarget_->State.Current);
+                followerTarget_->Receive(throttle, false);
         }
         g = std::max(in.Q - throttle.Q, 0.0);
         const double k = std::min(g * rin, 1.0);
@@ -153,7 +153,7 @@ QUELMO_STEP_CLONES void TRU::OverflowStep(RunContext& run) {
             kue.AddWeightedAllDeferringPH(k, in);
             run.EventOverflow = true;
             if (secondTarget_)
-                kue.AccumulateDeferringPH(secondTarget_->State.Current);
+                secondTarget_->Receive(kue, false);
         }
         keptThrottle_.kept = false;
         if (!script && !(k > 0.0))

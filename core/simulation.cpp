@@ -515,9 +515,11 @@ QUELMO_STEP_CLONES void TSimulation::TimeStep() {
             static_cast<TKEZ*>(e)->StepInRun(*this);
             break;
         case StepKind::Overflow:
+            e->CompleteGather();
             static_cast<TRU*>(e)->TRU::Step(*this);
             break;
         case StepKind::Store:
+            e->CompleteGather();
             static_cast<TBauwerk*>(e)->TBauwerk::Step(*this);
             break;
         case StepKind::Measure:
@@ -527,6 +529,7 @@ QUELMO_STEP_CLONES void TSimulation::TimeStep() {
             static_cast<TCON*>(e)->TCON::Step(*this);
             break;
         case StepKind::Plant:
+            e->CompleteGather();
             static_cast<TKLG*>(e)->TKLG::Step(*this);
             break;
         case StepKind::Root:
@@ -565,6 +568,13 @@ QUELMO_STEP_CLONES void TSimulation::TimeStep() {
 
 void TSimulation::BuildStepTable() {
     steps_.clear();
+    // With a script in the run every step vector may be read before its element stepped; only
+    // runs without one let the structures keep their gathered inflow.
+    bool scripts = false;
+    for (const TElement* e : Elements)
+        if (e->ScriptActive && !e->PreparedScript.empty())
+            scripts = true;
+    const bool keepInflow = keepGatheredInflow_ && !scripts;
     for (TElement* e : Elements) {
         const std::type_info& type = typeid(*e);
         StepKind kind = StepKind::Virtual;
@@ -583,6 +593,10 @@ void TSimulation::BuildStepTable() {
             kind = StepKind::Plant;
         else if (type == typeid(TNET))
             kind = StepKind::Root;
+        // Overflows, tanks and plants read their step vector without writing it and step after
+        // all that hands water to them.
+        e->KeepGatheredInflow(keepInflow && (kind == StepKind::Overflow ||
+                                             kind == StepKind::Store || kind == StepKind::Plant));
         steps_.push_back({e, kind});
     }
 }
@@ -714,9 +728,11 @@ double TSimulation::GrossRain() const {
 }
 
 void TSimulation::EndSteps() {
-    for (const StepEntry& s : steps_)
+    for (const StepEntry& s : steps_) {
         if (s.kind == StepKind::Catchment)
             static_cast<TKEZ*>(s.element)->FinishRun();
+        s.element->EndGather();
+    }
 }
 
 void TSimulation::CloseRiverEvents(bool all) {

@@ -46,6 +46,9 @@ public:
     // animation, if given, has its step values logged.
     Outcome Run(DateTime startDate, DateTime startTime, DateTime endDate, DateTime endTime,
                 TElement* animation = nullptr);
+    // Whether overflows and tanks may keep their gathered inflow over steps whose hand-ons
+    // repeat the last step's (on by default; the results are the same bits either way).
+    void SetKeepGatheredInflow(bool keep) { keepGatheredInflow_ = keep; }
     // The pre-run checks alone, writing their message rows: Finished when a run could start.
     Outcome Check(DateTime startDate, DateTime startTime, DateTime endDate, DateTime endTime);
 
@@ -141,6 +144,7 @@ private:
     TSWGanglinien builtInSewage_ = TSWGanglinien::WithBuiltIns();
     TFWGanglinien builtInInfiltration_ = TFWGanglinien::WithBuiltIns();
     Content endContent_;
+    bool keepGatheredInflow_ = true;
     int lastClimateHour_ = -1;
     double lossesBeforeEnd_ = 0.0;
 };

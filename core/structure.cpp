@@ -107,9 +107,9 @@ QUELMO_STEP_CLONES void TBauwerk::StorageStep(RunContext& run) {
     const bool script = ScriptActive && !PreparedScript.empty() && run.Scripts;
     // The store is part of what the kept throttle came from: it is kept only when the step left
     // the store as it found it.
-    if (!script && !(SettledAFS > 0.0) && keptThrottle_.Matches(QDRun, w, in)) {
+    if (!script && !(SettledAFS > 0.0) && keptThrottle_.Matches(QDRun, w, in, InflowRepeats())) {
         if (throttle.Q > 0.0 && followerTarget_)
-            throttle.AccumulateDeferringPH(followerTarget_->State.Current);
+            followerTarget_->Receive(throttle, true);
         if (keptStep_.spills)
             run.EventOverflow = true;
         if (!run.Recording)
@@ -162,7 +162,7 @@ QUELMO_STEP_CLONES void TBauwerk::StorageStep(RunContext& run) {
     if (overflow * rin > 0.0) {
         bue.AddWeightedAllDeferringPH(overflow * rin, in);
         if (thirdTarget_)
-            bue.AccumulateDeferringPH(thirdTarget_->State.Current);
+            thirdTarget_->Receive(bue, false);
     }
 
     const double share = std::max((in.Q - overflow - direct) * rin, 0.0);
@@ -184,7 +184,7 @@ QUELMO_STEP_CLONES void TBauwerk::StorageStep(RunContext& run) {
         SettledAFS = 0.0;
     }
     if (throttle.Q > 0.0 && followerTarget_)
-        throttle.AccumulateDeferringPH(followerTarget_->State.Current);
+        followerTarget_->Receive(throttle, false);
 
     const double excess = std::max(s.Q - V, 0.0);
     double fraction = std::min(excess * Reciprocal(s.Q), 1.0);
@@ -195,7 +195,7 @@ QUELMO_STEP_CLONES void TBauwerk::StorageStep(RunContext& run) {
         EmptyOrScale(s, fraction);
         AfterSpill(excess, run);
         if (secondTarget_)
-            kue.AccumulateDeferringPH(secondTarget_->State.Current);
+            secondTarget_->Receive(kue, false);
     }
     const bool spills = overflow + excess > theta;
     if (spills)

@@ -72,9 +72,13 @@ protected:
         uint64_t w = 0;     // step volume, bits
         TFrachten inflow;
 
-        bool Matches(double qdRun, double stepVolume, const TFrachten& in) const {
+        // inflowRepeats: the inflow is known to hold the last step's bits; a kept throttle's
+        // inflow is the last step's, so only the rest needs comparing.
+        bool Matches(double qdRun, double stepVolume, const TFrachten& in,
+                     bool inflowRepeats) const {
             return kept && std::bit_cast<uint64_t>(qdRun) == qd &&
-                   std::bit_cast<uint64_t>(stepVolume) == w && SameBits(in, inflow);
+                   std::bit_cast<uint64_t>(stepVolume) == w &&
+                   (inflowRepeats || SameBits(in, inflow));
         }
         void Keep(double qdRun, double stepVolume, const TFrachten& in, bool throttled) {
             kept = true;

@@ -81,7 +81,7 @@ void TKLG::Step(RunContext& run) {
     SetEffluentLoads(Out, Out.Q, Effluent, runAFS_, runCSB_, run.O2Sat, EffluentTIC());
     // A step without water hands on and records nothing.
     if (Out.Q > 0.0 && followerTarget_)
-        Out.AccumulateDeferringPH(followerTarget_->State.Current);
+        followerTarget_->Receive(Out, false);
     if (Out.StormVolume > run.ZeroThreshold)
         run.WetFlag = true;
     if (Out.Q > 0.0 && run.Recording)

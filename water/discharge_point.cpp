@@ -672,7 +672,7 @@ void TEST::Step(RunContext& run) {
     RiverOut.O2 = ContentFromDeficit(RiverOut.Q, RiverOut.O2, cs);
     RiverOut.Inflow = routedDischarge;
     if (target && RiverOut.Q > 0.0)
-        RiverOut.AccumulateDeferringPH(target->State.Current);
+        target->Receive(RiverOut, false);
 
     // The river at the point.
     OxygenSag(Hydraulics, River.Q / dts, River.ConcBSB5(), River.ConcO2(), run.WaterTemp, cs);

@@ -309,5 +309,161 @@ TEST_P(RegressionRun, TotalsAndEventsKeepEveryBit) {
 
 INSTANTIATE_TEST_SUITE_P(FixtureNetworks, RegressionRun, ::testing::ValuesIn(kCases), CaseName);
 
+// Two districts as the benchmark builds them: the first district's connector joins two overflows'
+// throttles and a sanitary catchment in the second district's tank, so the tank gathers four
+// hand-ons in dry weather, one of them out of a delay line; both connectors feed the plant.
+void TwoDistricts(NetworkBuilder& net) {
+    TCadShape* gauge = net.Add("REG", "R");
+    net.ElementOf<TREG>(gauge).FileName = testing::GoerlitzSeries();
+    TCadShape* plant = net.Add("KLG", "KA");
+    net.ElementOf<TKLG>(plant).Set(80.0, 2.0, 7.2, 1.0, 8.0);
+    TCadShape* previousConnector = nullptr;
+    for (int d = 0; d < 2; ++d) {
+        const std::string n = std::to_string(d + 1);
+        TCadShape* a = net.Add("KEM", "A" + n);
+        TCadShape* b = net.Add("KEM", "B" + n);
+        TCadShape* c = net.Add("KEM", "C" + n);
+        TCadShape* s = net.Add("KES", "S" + n);
+        TCadShape* r = net.Add("KER", "R" + n);
+        TCadShape* ru1 = net.Add("RU", "RU1-" + n);
+        TCadShape* ru2 = net.Add("RU", "RU2-" + n);
+        TCadShape* rub = net.Add("RUB", "RUB" + n);
+        TCadShape* rkb = net.Add("RKB", "RKB" + n);
+        TCadShape* con = net.Add("CON", "Sammler" + n);
+        for (TCadShape* x : {a, b, c, s, r})
+            x->SetKUE(gauge);
+        net.ElementOf<TKEZ>(a).Set(CatchmentParameters(12.0 + d, 55, 80.0, 0.05));
+        net.ElementOf<TKEZ>(b).Set(CatchmentParameters(9.0, 40 + 5 * d, 50.0, 0.02));
+        net.ElementOf<TKEZ>(c).Set(CatchmentParameters(7.0, 60, 90.0, 0.1));
+        TKEZParameters sanitary;
+        sanitary.ED = 500 + 300 * d;
+        sanitary.QF = 0.5;
+        sanitary.SWGL = 1 + d;
+        net.ElementOf<TKEZ>(s).Set(sanitary);
+        net.ElementOf<TKEZ>(r).Set(CatchmentParameters(5.0, 85, 0.0, 0.0));
+        a->SetParent(ru1);
+        b->SetParent(ru1);
+        c->SetParent(ru2);
+        ru1->SetParent(rub);
+        ru2->SetParent(rub);
+        s->SetParent(rub);
+        r->SetParent(rkb);
+        ru1->SetKUE(rkb);
+        ru2->SetKUE(net.Root());
+        rub->SetParent(con);
+        rub->SetKUE(net.Root());
+        rub->SetGEW(net.Root());
+        rkb->SetKUE(net.Root());
+        rkb->SetGEW(net.Root());
+        rkb->SetParent(net.Root());
+        if (previousConnector)
+            previousConnector->SetParent(rub);
+        con->SetParent(plant);
+        previousConnector = con;
+        net.ElementOf<TBauwerk>(ru1).QD = 50.0 + 20.0 * d;
+        net.ElementOf<TBauwerk>(ru2).QD = 25.0;
+        auto& tank = net.ElementOf<TBauwerk>(rub);
+        tank.QD = 40.0 * (d + 1);
+        tank.V = 300 + 100 * d;
+        tank.MaxQKUE = 150.0;
+        tank.Nebenschluss = d == 1;
+        auto& clarifier = net.ElementOf<TBauwerk>(rkb);
+        clarifier.QD = 10.0;
+        clarifier.V = 150;
+        clarifier.MaxQKUE = 300.0;
+        clarifier.Ased = 80.0;
+        net.ElementOf<TCON>(con).SetFlowTime(d == 0 ? 12.0 : 5.0);
+    }
+    plant->SetParent(net.Root());
+}
+
+// Takes, after the last element of every step, a digest of every step vector of the network:
+// the gathered inflows, throttles, overflows and stores, every bit of them.
+class StepDigests : public RecordingOutput {
+public:
+    const TSimulation* sim = nullptr;
+    std::vector<uint64_t> digests;
+
+    void Animation(DateTime, double, double, double, double, double, double) override {
+        uint64_t h = 1469598103934665603u;
+        auto add = [&h](const TFrachten& v) {
+            const auto* words = reinterpret_cast<const unsigned char*>(&v);
+            for (std::size_t i = 0; i < sizeof v; ++i)
+                h = (h ^ words[i]) * 1099511628211u;
+        };
+        for (const TElement* e : sim->Elements) {
+            add(e->State.Current);
+            if (IsStructureKind(e->Kind())) {
+                const auto& b = static_cast<const TBauwerk&>(*e);
+                add(b.Throttle.Current);
+                add(b.KUEOut.State.Current);
+                add(b.BUEOut.State.Current);
+                add(b.Storage.Current);
+            }
+        }
+        digests.push_back(h);
+    }
+};
+
+struct KeptInflowCase {
+    const char* name;
+    std::function<void(NetworkBuilder&)> build;
+};
+
+const KeptInflowCase kKeptInflowCases[] = {
+    {"TwoDistricts", TwoDistricts},
+    {"OverflowChain", OverflowChain},
+    {"TankConnectorPlant", TankConnectorPlant},
+};
+
+void PrintTo(const KeptInflowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeptInflow : public ::testing::TestWithParam<KeptInflowCase> {};
+
+// Structures and plants that keep the inflow they gathered over dry steps hold, after every
+// step, the very bits of gathering it afresh, and the run ends with the same totals.
+TEST_P(KeptInflow, EveryStepHoldsTheBitsOfGatheringAfresh) {
+    const KeptInflowCase& c = GetParam();
+    struct Twin {
+        TCadModel model;
+        StepDigests output;
+        std::vector<Entry> outcome;
+    };
+    auto run = [&c](Twin& t, bool keep) {
+        NetworkBuilder net{t.model};
+        c.build(net);
+        TSimulation sim(net.Root(), t.output);
+        sim.SetKeepGatheredInflow(keep);
+        t.output.sim = &sim;
+        // The root steps last: the digest sees every element after its step.
+        ASSERT_EQ(sim.Run(ComposeDateTime(2011, 5, 1), 0.0, ComposeDateTime(2011, 9, 1), 0.0,
+                          net.Root()->Element()),
+                  TSimulation::Outcome::Finished);
+        t.outcome = Outcome(sim, t.output);
+    };
+    Twin kept, afresh;
+    run(kept, true);
+    run(afresh, false);
+    ASSERT_EQ(kept.output.digests.size(), afresh.output.digests.size());
+    ASSERT_GT(kept.output.digests.size(), 0u);
+    for (std::size_t i = 0; i < kept.output.digests.size(); ++i)
+        ASSERT_EQ(kept.output.digests[i], afresh.output.digests[i]) << "step " << i + 1;
+    ASSERT_EQ(kept.outcome.size(), afresh.outcome.size());
+    for (std::size_t i = 0; i < kept.outcome.size(); ++i)
+        EXPECT_TRUE(kept.outcome[i].key == afresh.outcome[i].key &&
+                    SameValue(afresh.outcome[i].value, kept.outcome[i].value))
+            << kept.outcome[i].key << ": " << kept.outcome[i].value << " kept, "
+            << afresh.outcome[i].value << " gathered afresh";
+}
+
+std::string KeptInflowCaseName(const ::testing::TestParamInfo<KeptInflowCase>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(FixtureNetworks, KeptInflow, ::testing::ValuesIn(kKeptInflowCases),
+                         KeptInflowCaseName);
+
 } // namespace
 } // namespace quelmo
