@@ -64,16 +64,6 @@ void Exchange(TFrachten& a, TFrachten& b) {
     }
 }
 
-bool SameWords(const TFrachten& a, const TFrachten& b) {
-    typedef uint64_t Word __attribute__((may_alias));
-    constexpr std::size_t kWords = sizeof(TFrachten) / sizeof(Word);
-    const Word* x = reinterpret_cast<const Word*>(&a);
-    const Word* y = reinterpret_cast<const Word*>(&b);
-    Word differ = 0;
-    for (std::size_t i = 0; i < kWords; ++i)
-        differ |= x[i] ^ y[i];
-    return differ == 0;
-}
 } // namespace
 
 QUELMO_STEP_CLONES void TCON::DelayStep(RunContext& run) {
@@ -82,7 +72,7 @@ QUELMO_STEP_CLONES void TCON::DelayStep(RunContext& run) {
         // The inflow takes the oldest vector's place in the ring and the oldest leaves.
         const std::size_t entered = oldest_;
         const std::size_t newest = entered == 0 ? delay_.size() - 1 : entered - 1;
-        const bool enters = SameWords(State.Current, delay_[newest]);
+        const bool enters = SameBits(State.Current, delay_[newest]);
         same = sameAsBefore_[entered] != 0;
         sameAsBefore_[entered] = enters;
         Exchange(State.Current, delay_[entered]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -173,5 +174,19 @@ private:
     void AddStatistics(double w, const TFrachten& v);
     void ScaleStatistics(double f);
 };
+
+// Whether two vectors hold the same bits, every slot and the pH mark. Read as words without a
+// branch per word, so that vector instructions take several.
+inline bool SameBits(const TFrachten& a, const TFrachten& b) {
+    typedef uint64_t Word __attribute__((may_alias));
+    constexpr std::size_t kWords = sizeof(TFrachten) / sizeof(Word);
+    static_assert(kWords * sizeof(Word) == sizeof(TFrachten), "no padding");
+    const Word* x = reinterpret_cast<const Word*>(&a);
+    const Word* y = reinterpret_cast<const Word*>(&b);
+    Word differ = 0;
+    for (std::size_t i = 0; i < kWords; ++i)
+        differ |= x[i] ^ y[i];
+    return differ == 0;
+}
 
 } // namespace quelmo

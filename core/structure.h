@@ -88,19 +88,6 @@ protected:
             inflow = in;
         }
     };
-    // Whether two vectors hold the same bits, every slot and the pH mark.
-    static bool SameBits(const TFrachten& a, const TFrachten& b) {
-        // Read as words without a branch per word, so that vector instructions take several.
-        typedef uint64_t Word __attribute__((may_alias));
-        constexpr std::size_t kWords = sizeof(TFrachten) / sizeof(Word);
-        static_assert(kWords * sizeof(Word) == sizeof(TFrachten), "no padding");
-        const Word* x = reinterpret_cast<const Word*>(&a);
-        const Word* y = reinterpret_cast<const Word*>(&b);
-        Word differ = 0;
-        for (std::size_t i = 0; i < kWords; ++i)
-            differ |= x[i] ^ y[i];
-        return differ == 0;
-    }
     KeptThrottle keptThrottle_;
     // What the storage step that kept its throttle passed on to the flags and the records.
     struct KeptStorageStep {
