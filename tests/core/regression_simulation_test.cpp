@@ -4,6 +4,7 @@
 // changes no bit of any total or event. A mismatch writes the new output next to the temporary
 // directory and names it; replace the recorded file only for a deliberate change of behaviour.
 
+#include "bench/scalable_network.h"
 #include "core/simulation.h"
 #include "plant_network.h"
 #include "run_fixture.h"
@@ -309,72 +310,11 @@ TEST_P(RegressionRun, TotalsAndEventsKeepEveryBit) {
 
 INSTANTIATE_TEST_SUITE_P(FixtureNetworks, RegressionRun, ::testing::ValuesIn(kCases), CaseName);
 
-// Two districts as the benchmark builds them: the first district's connector joins two overflows'
+// Two districts of the benchmark's network: the first district's connector joins two overflows'
 // throttles and a sanitary catchment in the second district's tank, so the tank gathers four
-// hand-ons in dry weather, one of them out of a delay line; both connectors feed the plant.
+// hand-ons in dry weather, one of them out of a delay line; the second connector feeds the plant.
 void TwoDistricts(NetworkBuilder& net) {
-    TCadShape* gauge = net.Add("REG", "R");
-    net.ElementOf<TREG>(gauge).FileName = testing::GoerlitzSeries();
-    TCadShape* plant = net.Add("KLG", "KA");
-    net.ElementOf<TKLG>(plant).Set(80.0, 2.0, 7.2, 1.0, 8.0);
-    TCadShape* previousConnector = nullptr;
-    for (int d = 0; d < 2; ++d) {
-        const std::string n = std::to_string(d + 1);
-        TCadShape* a = net.Add("KEM", "A" + n);
-        TCadShape* b = net.Add("KEM", "B" + n);
-        TCadShape* c = net.Add("KEM", "C" + n);
-        TCadShape* s = net.Add("KES", "S" + n);
-        TCadShape* r = net.Add("KER", "R" + n);
-        TCadShape* ru1 = net.Add("RU", "RU1-" + n);
-        TCadShape* ru2 = net.Add("RU", "RU2-" + n);
-        TCadShape* rub = net.Add("RUB", "RUB" + n);
-        TCadShape* rkb = net.Add("RKB", "RKB" + n);
-        TCadShape* con = net.Add("CON", "Sammler" + n);
-        for (TCadShape* x : {a, b, c, s, r})
-            x->SetKUE(gauge);
-        net.ElementOf<TKEZ>(a).Set(CatchmentParameters(12.0 + d, 55, 80.0, 0.05));
-        net.ElementOf<TKEZ>(b).Set(CatchmentParameters(9.0, 40 + 5 * d, 50.0, 0.02));
-        net.ElementOf<TKEZ>(c).Set(CatchmentParameters(7.0, 60, 90.0, 0.1));
-        TKEZParameters sanitary;
-        sanitary.ED = 500 + 300 * d;
-        sanitary.QF = 0.5;
-        sanitary.SWGL = 1 + d;
-        net.ElementOf<TKEZ>(s).Set(sanitary);
-        net.ElementOf<TKEZ>(r).Set(CatchmentParameters(5.0, 85, 0.0, 0.0));
-        a->SetParent(ru1);
-        b->SetParent(ru1);
-        c->SetParent(ru2);
-        ru1->SetParent(rub);
-        ru2->SetParent(rub);
-        s->SetParent(rub);
-        r->SetParent(rkb);
-        ru1->SetKUE(rkb);
-        ru2->SetKUE(net.Root());
-        rub->SetParent(con);
-        rub->SetKUE(net.Root());
-        rub->SetGEW(net.Root());
-        rkb->SetKUE(net.Root());
-        rkb->SetGEW(net.Root());
-        rkb->SetParent(net.Root());
-        if (previousConnector)
-            previousConnector->SetParent(rub);
-        con->SetParent(plant);
-        previousConnector = con;
-        net.ElementOf<TBauwerk>(ru1).QD = 50.0 + 20.0 * d;
-        net.ElementOf<TBauwerk>(ru2).QD = 25.0;
-        auto& tank = net.ElementOf<TBauwerk>(rub);
-        tank.QD = 40.0 * (d + 1);
-        tank.V = 300 + 100 * d;
-        tank.MaxQKUE = 150.0;
-        tank.Nebenschluss = d == 1;
-        auto& clarifier = net.ElementOf<TBauwerk>(rkb);
-        clarifier.QD = 10.0;
-        clarifier.V = 150;
-        clarifier.MaxQKUE = 300.0;
-        clarifier.Ased = 80.0;
-        net.ElementOf<TCON>(con).SetFlowTime(d == 0 ? 12.0 : 5.0);
-    }
-    plant->SetParent(net.Root());
+    bench::BuildScalableNetwork(net, 2, testing::GoerlitzSeries());
 }
 
 // Takes, after the last element of every step, a digest of every step vector of the network:
