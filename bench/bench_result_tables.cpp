@@ -115,11 +115,9 @@ bool RunCase(int districts, bool animate, CaseFigures& r) {
         TableFigure& f = r.tables[i];
         std::strncpy(f.name, t.Name().c_str(), sizeof f.name - 1);
         f.rows = t.RecordCount();
-        const RecordList* rows = t.Records();
-        const double index = rows ? double(rows->rows.capacity() * sizeof(rows->rows[0])) : 0.0;
         const double before = HeapInUse();
         t.EmptyDataSet();
-        f.bytes = before - HeapInUse() + index;
+        f.bytes = before - HeapInUse();
     }
     return outcome == TSimulation::Outcome::Finished && saved;
 }

@@ -127,7 +127,7 @@ void BM_ReadPacket(benchmark::State& state) {
     const std::string bytes = *FormatDataPacket(table, error);
     for (auto _ : state) {
         auto packet = ParseDataPacket(bytes, "bench.xml", error);
-        benchmark::DoNotOptimize(packet->rows->rows.size());
+        benchmark::DoNotOptimize(packet->rows->size());
     }
     state.SetItemsProcessed(state.iterations() * kRows);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));

@@ -50,28 +50,26 @@ std::unique_ptr<RecordList> RowsByName(const DataPacket& packet, const TableSche
     }
     if (!shared)
         return nullptr;
-    auto rows = std::make_unique<RecordList>();
-    rows->rows.reserve(packet.rows->rows.size());
-    for (const auto& from : packet.rows->rows) {
-        auto record = NewRecord(target);
-        const std::vector<TableValue> values = from->values.ToVector();
-        for (int i = 0; i < target.FieldCount(); ++i)
-            if (const int j = source[std::size_t(i)]; j >= 0)
-                record->values.Set(std::size_t(i),
-                                   CoerceToField(target.Field(i), values[std::size_t(j)]));
-        record->values.Pack();
-        rows->rows.push_back(std::move(record));
+    auto rows = std::make_unique<RecordList>(target);
+    std::vector<TableValue> values(std::size_t(target.FieldCount()));
+    for (const RowId from : packet.rows->Order()) {
+        for (int i = 0; i < target.FieldCount(); ++i) {
+            const int j = source[std::size_t(i)];
+            values[std::size_t(i)] =
+                j >= 0 ? CoerceToField(target.Field(i), packet.rows->Value(from, j)) : TableValue();
+        }
+        rows->Append(values);
     }
     return rows;
 }
 
 std::optional<AnimationObject> RecordedAnimationObject(TDataTable& report) {
     const RecordList* rows = report.Records();
-    if (!rows || rows->rows.empty())
+    if (!rows || rows->empty())
         return std::nullopt;
-    const RowValues& last = rows->rows.back()->values;
-    const auto text = [&last](int field) {
-        const TableValue v = last[std::size_t(field)];
+    const RowId last = rows->back();
+    const auto text = [&](int field) {
+        const TableValue v = rows->Value(last, field);
         return v.IsString() ? std::string(v.String()) : std::string();
     };
     const int s1 = report.FieldIndex("S1"), s2 = report.FieldIndex("S2"),
@@ -90,8 +88,8 @@ double LargestAnimationFlow(TDataTable& animation) {
     double largest = 0.0;
     bool any = false;
     if (rows)
-        for (const auto& row : rows->rows)
-            if (const TableValue& v = row->values[std::size_t(q)]; v.IsFloat()) {
+        for (const RowId row : rows->Order())
+            if (const TableValue v = rows->Value(row, q); v.IsFloat()) {
                 largest = any ? std::max(largest, v.Float()) : v.Float();
                 any = true;
             }

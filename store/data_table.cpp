@@ -27,25 +27,25 @@ void CopyRowsByName(const TableSchema& fromSchema, const RecordList& from,
                                      " statt " + std::string(FieldKindName(target.kind)) + ".");
         source[size_t(i)] = j;
     }
-    for (const auto& row : from.rows) {
-        auto record = NewRecord(toSchema);
-        const std::vector<TableValue> values = row->values.ToVector();
+    std::vector<TableValue> values(size_t(toSchema.FieldCount()));
+    for (const RowId row : from.Order()) {
         for (int i = 0; i < toSchema.FieldCount(); ++i) {
             const int j = source[size_t(i)];
-            if (j < 0)
-                continue;
             const FieldDef& target = toSchema.Field(i);
-            if (target.kind == FieldKind::Nested) {
-                const auto& child = row->children[size_t(fromSchema.NestedSlot(j))];
-                if (child)
-                    CopyRowsByName(*fromSchema.Field(j).nested, *child, *target.nested,
-                                   ChildRows(*record, toSchema.NestedSlot(i)));
-            } else {
-                record->values.Set(size_t(i), CoerceToField(target, values[size_t(j)]));
-            }
+            values[size_t(i)] = j < 0 || target.kind == FieldKind::Nested
+                                    ? TableValue()
+                                    : CoerceToField(target, from.Value(row, j));
         }
-        record->values.Pack();
-        to.rows.push_back(std::move(record));
+        const RowId copy = to.Append(values);
+        for (int i = 0; i < toSchema.FieldCount(); ++i) {
+            const int j = source[size_t(i)];
+            const FieldDef& target = toSchema.Field(i);
+            if (j < 0 || target.kind != FieldKind::Nested)
+                continue;
+            if (const RecordList* child = from.Children(row, fromSchema.NestedSlot(j)))
+                CopyRowsByName(*fromSchema.Field(j).nested, *child, *target.nested,
+                               to.ChildRows(copy, toSchema.NestedSlot(i), *target.nested));
+        }
     }
 }
 
@@ -140,7 +140,7 @@ void TDataTable::CreateDataSet() {
         Fail("keine Felder definiert.");
     if (Active())
         Cancel();
-    ownRows_ = std::make_shared<RecordList>();
+    ownRows_ = std::make_shared<RecordList>(*schema_);
     schema_->SetFrozen(true);
     active_ = true;
     Rebind();
@@ -179,7 +179,7 @@ void TDataTable::EmptyDataSet() {
     Cancel();
     Sync();
     if (list_) {
-        list_->rows.clear();
+        list_->clear();
         list_->Touch();
     }
     Rebuild(true);
@@ -198,7 +198,7 @@ bool TDataTable::LoadFromFile(const std::filesystem::path& path, std::string& er
         if (FieldCount() == 0) {
             Adopt(std::move(packet->schema), std::move(packet->rows));
         } else {
-            auto rows = std::make_unique<RecordList>();
+            auto rows = std::make_unique<RecordList>(*schema_);
             CopyRowsByName(*packet->schema, *packet->rows, *schema_, *rows);
             Adopt(schema_, std::move(rows));
         }
@@ -241,26 +241,32 @@ void TDataTable::Adopt(std::shared_ptr<TableSchema> schema, std::unique_ptr<Reco
 
 void TDataTable::Rebind() const {
     if (parent_) {
-        TableRecord* host = active_ ? parent_->Current() : nullptr;
-        list_ = host ? host->children[size_t(parentSlot_)].get() : nullptr;
-        parentSerial_ = host ? host->serial : 0;
+        const RowId host = active_ ? parent_->Current() : kNoRow;
+        list_ = host != kNoRow ? parent_->list_->Children(host, parentSlot_) : nullptr;
+        parentSerial_ = host != kNoRow ? parent_->list_->Serial(host) : 0;
     } else {
         list_ = active_ ? ownRows_.get() : nullptr;
     }
     masterKey_.reset();
     if (master_) {
-        const TableRecord* m = master_->Current();
-        if (m && m->values[size_t(masterIdField_)].IsInteger())
-            masterKey_ = m->values[size_t(masterIdField_)].Integer();
+        const TableValue m = MasterKeyValue();
+        if (m.IsInteger())
+            masterKey_ = m.Integer();
     }
     Rebuild(true);
 }
 
+TableValue TDataTable::MasterKeyValue() const {
+    const RowId m = master_->Current();
+    return m != kNoRow ? master_->list_->Value(m, masterIdField_) : TableValue();
+}
+
 void TDataTable::Sync() const {
     if (parent_) {
-        const TableRecord* host = active_ ? parent_->Current() : nullptr;
-        const uint64_t serial = host ? host->serial : 0;
-        const RecordList* list = host ? host->children[size_t(parentSlot_)].get() : nullptr;
+        const RowId host = active_ ? parent_->Current() : kNoRow;
+        const uint64_t serial = host != kNoRow ? parent_->list_->Serial(host) : 0;
+        const RecordList* list =
+            host != kNoRow ? parent_->list_->Children(host, parentSlot_) : nullptr;
         if (serial != parentSerial_ || list != list_) {
             Rebind();
             return;
@@ -270,10 +276,10 @@ void TDataTable::Sync() const {
         return;
     }
     if (master_) {
-        const TableRecord* m = master_->Current();
+        const TableValue m = MasterKeyValue();
         std::optional<int32_t> key;
-        if (m && m->values[size_t(masterIdField_)].IsInteger())
-            key = m->values[size_t(masterIdField_)].Integer();
+        if (m.IsInteger())
+            key = m.Integer();
         if (key != masterKey_) {
             Rebind();
             return;
@@ -283,20 +289,20 @@ void TDataTable::Sync() const {
         Rebuild(false);
 }
 
-bool TDataTable::Accepts(const TableRecord& record) const {
-    if (&record == editRecord_)
+bool TDataTable::Accepts(RowId row) const {
+    if (row == editRow_)
         return true;
     if (master_) {
-        const TableValue& id = record.values[size_t(idField_)];
+        const TableValue id = list_->Value(row, idField_);
         if (!masterKey_ || !id.IsInteger() || id.Integer() != *masterKey_)
             return false;
     }
-    return !filter_ || filter_->Matches(record.values);
+    return !filter_ || filter_->Matches(*list_, row);
 }
 
-bool TDataTable::OrderedBefore(const TableRecord& a, const TableRecord& b) const {
+bool TDataTable::OrderedBefore(RowId a, RowId b) const {
     for (const int field : indexFields_) {
-        const int c = CompareStored(a.values[size_t(field)], b.values[size_t(field)]);
+        const int c = CompareStored(list_->Value(a, field), list_->Value(b, field));
         if (c != 0)
             return c < 0;
     }
@@ -308,14 +314,12 @@ void TDataTable::Rebuild(bool toFirst) const {
     view_.clear();
     listVersion_ = list_ ? list_->version : 0;
     if (!trivialView_ && list_) {
-        for (const auto& row : list_->rows)
-            if (Accepts(*row))
-                view_.push_back(row.get());
+        for (const RowId row : list_->Order())
+            if (Accepts(row))
+                view_.push_back(row);
         if (!indexFields_.empty())
             std::stable_sort(view_.begin(), view_.end(),
-                             [this](const TableRecord* a, const TableRecord* b) {
-                                 return OrderedBefore(*a, *b);
-                             });
+                             [this](RowId a, RowId b) { return OrderedBefore(a, b); });
     }
     const size_t n = ViewSize();
     if (toFirst) {
@@ -324,10 +328,10 @@ void TDataTable::Rebuild(bool toFirst) const {
         eof_ = n == 0;
         return;
     }
-    if (pos_ >= 0 && size_t(pos_) < n && ViewAt(size_t(pos_))->serial == currentSerial_)
+    if (pos_ >= 0 && size_t(pos_) < n && list_->Serial(ViewAt(size_t(pos_))) == currentSerial_)
         return;
     for (size_t i = 0; i < n; ++i) {
-        if (ViewAt(i)->serial == currentSerial_) {
+        if (list_->Serial(ViewAt(i)) == currentSerial_) {
             MoveTo(long(i));
             return;
         }
@@ -338,21 +342,21 @@ void TDataTable::Rebuild(bool toFirst) const {
 size_t TDataTable::ViewSize() const {
     if (!trivialView_)
         return view_.size();
-    return list_ ? list_->rows.size() : 0;
+    return list_ ? list_->size() : 0;
 }
 
-TableRecord* TDataTable::ViewAt(size_t index) const {
-    return trivialView_ ? list_->rows[index].get() : view_[index];
+RowId TDataTable::ViewAt(size_t index) const {
+    return trivialView_ ? (*list_)[index] : view_[index];
 }
 
-TableRecord* TDataTable::Current() const {
+RowId TDataTable::Current() const {
     Sync();
-    return pos_ >= 0 && size_t(pos_) < ViewSize() ? ViewAt(size_t(pos_)) : nullptr;
+    return pos_ >= 0 && size_t(pos_) < ViewSize() ? ViewAt(size_t(pos_)) : kNoRow;
 }
 
 void TDataTable::MoveTo(long pos) const {
     pos_ = pos;
-    currentSerial_ = pos >= 0 ? ViewAt(size_t(pos))->serial : kNoSerial;
+    currentSerial_ = pos >= 0 ? list_->Serial(ViewAt(size_t(pos))) : kNoSerial;
 }
 
 // --- Cursor
@@ -447,7 +451,7 @@ TableState TDataTable::State() const {
 // --- Editing
 
 void TDataTable::CheckEditing() const {
-    if (editState_ == TableState::Browse || !editRecord_)
+    if (editState_ == TableState::Browse || editRow_ == kNoRow)
         Fail("die Tabelle ist nicht im Bearbeitungsmodus.");
 }
 
@@ -463,40 +467,32 @@ void TDataTable::SettleDependents(bool cancelNested) {
 void TDataTable::BeginNewRecord(bool atCursor) {
     CheckActive();
     Post();
-    TableRecord* current = atCursor ? Current() : nullptr;
+    RowId current = atCursor ? Current() : kNoRow;
     if (parent_) {
-        TableRecord* host = parent_->Current();
-        if (!host)
+        const RowId host = parent_->Current();
+        if (host == kNoRow)
             Fail("die übergeordnete Tabelle hat keinen aktuellen Datensatz.");
-        RecordList& rows = ChildRows(*host, parentSlot_);
+        RecordList& rows = parent_->list_->ChildRows(host, parentSlot_, *schema_);
         if (&rows != list_) {
             Rebind();
-            current = nullptr;
+            current = kNoRow;
         }
     } else {
         Sync();
     }
-    auto record = NewRecord(*schema_);
+    const auto begin = list_->Order().begin(), end = list_->Order().end();
+    const size_t physical = size_t((current != kNoRow ? std::find(begin, end, current) : end) - begin);
+    const RowId row = list_->InsertNulls(physical);
     if (master_ && masterKey_)
-        record->values.Set(size_t(idField_), *masterKey_);
-    TableRecord* raw = record.get();
-    auto& rows = list_->rows;
-    size_t physical = rows.size();
-    if (current)
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].get() == current) {
-                physical = i;
-                break;
-            }
-    rows.insert(rows.begin() + long(physical), std::move(record));
+        list_->SetValue(row, idField_, *masterKey_);
     list_->Touch();
     listVersion_ = list_->version;
     long viewPos = long(physical);
     if (!trivialView_) {
-        viewPos = current ? pos_ : long(view_.size());
-        view_.insert(view_.begin() + viewPos, raw);
+        viewPos = current != kNoRow ? pos_ : long(view_.size());
+        view_.insert(view_.begin() + viewPos, row);
     }
-    editRecord_ = raw;
+    editRow_ = row;
     editState_ = TableState::Insert;
     MoveTo(viewPos);
     bof_ = false;
@@ -517,11 +513,11 @@ void TDataTable::Edit() {
     CheckActive();
     if (editState_ != TableState::Browse)
         return;
-    TableRecord* record = Current();
-    if (!record)
+    const RowId row = Current();
+    if (row == kNoRow)
         Fail("kein aktueller Datensatz zum Bearbeiten.");
-    backup_ = record->values.ToVector();
-    editRecord_ = record;
+    backup_ = list_->Values(row);
+    editRow_ = row;
     editState_ = TableState::Edit;
     Notify(TableEvent::StateChanged);
 }
@@ -531,60 +527,53 @@ void TDataTable::Post() {
     if (editState_ == TableState::Browse)
         return;
     Sync();
-    TableRecord* record = editRecord_;
-    record->values.Pack();
+    const RowId row = editRow_;
     editState_ = TableState::Browse;
-    editRecord_ = nullptr;
+    editRow_ = kNoRow;
     backup_.clear();
     list_->Touch();
     listVersion_ = list_->version;
     if (!trivialView_)
-        PlaceAfterPost(record);
+        PlaceAfterPost(row);
     Notify(TableEvent::StateChanged);
     Changed(TableEvent::DataSetChanged);
 }
 
-void TDataTable::PlaceAfterPost(TableRecord* record) {
+void TDataTable::PlaceAfterPost(RowId row) {
     long at = -1;
-    if (pos_ >= 0 && size_t(pos_) < view_.size() && view_[size_t(pos_)] == record)
+    if (pos_ >= 0 && size_t(pos_) < view_.size() && view_[size_t(pos_)] == row)
         at = pos_;
     else
         for (size_t i = 0; i < view_.size(); ++i)
-            if (view_[i] == record)
+            if (view_[i] == row)
                 at = long(i);
     if (at >= 0)
         view_.erase(view_.begin() + at);
-    if (Accepts(*record)) {
+    if (Accepts(row)) {
         auto where = view_.begin() + (at >= 0 ? at : long(view_.size()));
         if (!indexFields_.empty())
-            where = std::upper_bound(view_.begin(), view_.end(), record,
-                                     [this](const TableRecord* a, const TableRecord* b) {
-                                         return OrderedBefore(*a, *b);
-                                     });
-        MoveTo(long(view_.insert(where, record) - view_.begin()));
+            where = std::upper_bound(view_.begin(), view_.end(), row,
+                                     [this](RowId a, RowId b) { return OrderedBefore(a, b); });
+        MoveTo(long(view_.insert(where, row) - view_.begin()));
     } else {
         const long n = long(view_.size());
         MoveTo(n == 0 ? -1 : std::min(at >= 0 ? at : pos_, n - 1));
     }
 }
 
-void TDataTable::RemoveRecord(TableRecord* record) {
+void TDataTable::RemoveRecord(RowId row) {
     long at = -1;
     if (!trivialView_) {
         for (size_t i = 0; i < view_.size(); ++i)
-            if (view_[i] == record)
+            if (view_[i] == row)
                 at = long(i);
         if (at >= 0)
             view_.erase(view_.begin() + at);
     }
-    auto& rows = list_->rows;
-    for (size_t i = rows.size(); i-- > 0;) {
-        if (rows[i].get() == record) {
-            if (trivialView_)
-                at = long(i);
-            rows.erase(rows.begin() + long(i));
-            break;
-        }
+    if (const size_t physical = list_->PositionOf(row); physical < list_->size()) {
+        if (trivialView_)
+            at = long(physical);
+        list_->Erase(physical);
     }
     list_->Touch();
     listVersion_ = list_->version;
@@ -601,16 +590,14 @@ void TDataTable::Cancel() {
     if (editState_ == TableState::Browse)
         return;
     Sync();
-    TableRecord* record = editRecord_;
+    const RowId row = editRow_;
     const TableState state = editState_;
     editState_ = TableState::Browse;
-    editRecord_ = nullptr;
-    if (state == TableState::Edit) {
-        record->values.Assign(std::move(backup_));
-        record->values.Pack();
-    }
+    editRow_ = kNoRow;
+    if (state == TableState::Edit)
+        list_->SetValues(row, backup_);
     else
-        RemoveRecord(record);
+        RemoveRecord(row);
     backup_.clear();
     Notify(TableEvent::StateChanged);
     Changed(TableEvent::DataSetChanged);
@@ -624,10 +611,10 @@ void TDataTable::Delete() {
     }
     Cancel();
     SettleDependents(true);
-    TableRecord* record = Current();
-    if (!record)
+    const RowId row = Current();
+    if (row == kNoRow)
         Fail("kein aktueller Datensatz zum Löschen.");
-    RemoveRecord(record);
+    RemoveRecord(row);
     Changed(TableEvent::DataSetChanged);
 }
 
@@ -659,7 +646,7 @@ void TDataTable::AppendValues(std::span<const TableValue> values, bool checkRang
                 CheckRange(field, stored);
             row[i] = std::move(stored);
         }
-        editRecord_->values.PackFrom(row);
+        list_->SetValues(editRow_, row);
     } catch (...) {
         Cancel();
         throw;
@@ -670,8 +657,8 @@ void TDataTable::AppendValues(std::span<const TableValue> values, bool checkRang
 TableValue TDataTable::Value(int field) const {
     if (field < 0 || field >= FieldCount())
         Fail("kein Feld an Position " + std::to_string(field) + ".");
-    const TableRecord* record = Current();
-    return record ? record->values[size_t(field)] : TableValue();
+    const RowId row = Current();
+    return row != kNoRow ? list_->Value(row, field) : TableValue();
 }
 
 void TDataTable::SetValue(int field, TableValue value) {
@@ -692,7 +679,7 @@ void TDataTable::AssignValue(int field, TableValue value, bool checkRange) {
     TableValue stored = CoerceToField(def, std::move(value));
     if (checkRange)
         CheckRange(def, stored);
-    editRecord_->values.Set(size_t(field), std::move(stored));
+    list_->SetValue(editRow_, field, std::move(stored));
     Notify(TableEvent::FieldChanged, field);
     for (TDataTable* d : dependents_) {
         if (d->master_ == this && d->masterIdField_ == field) {
@@ -716,7 +703,7 @@ bool TDataTable::Locate(std::string_view field, const TableValue& value) {
     unbounded.size = std::numeric_limits<int>::max();
     const TableValue key = CoerceToField(unbounded, value);
     for (size_t i = 0; i < ViewSize(); ++i) {
-        const TableValue& v = ViewAt(i)->values[size_t(index)];
+        const TableValue v = list_->Value(ViewAt(i), index);
         if (v.IsNull() == key.IsNull() && CompareStored(v, key) == 0) {
             MoveTo(long(i));
             bof_ = false;
@@ -741,10 +728,10 @@ TableValue TDataTable::Lookup(std::string_view keyField, const TableValue& keyVa
     unbounded.size = std::numeric_limits<int>::max();
     const TableValue wanted = CoerceToField(unbounded, keyValue);
     for (size_t i = 0; i < ViewSize(); ++i) {
-        const TableRecord* record = ViewAt(i);
-        const TableValue& v = record->values[size_t(key)];
+        const RowId row = ViewAt(i);
+        const TableValue v = list_->Value(row, key);
         if (v.IsNull() == wanted.IsNull() && CompareStored(v, wanted) == 0)
-            return record->values[size_t(result)];
+            return list_->Value(row, result);
     }
     return {};
 }
@@ -875,7 +862,7 @@ void TDataTable::SourceGone(const TDataTable* source) {
         parent_ = nullptr;
         active_ = false;
         editState_ = TableState::Browse;
-        editRecord_ = nullptr;
+        editRow_ = kNoRow;
     }
     if (master_ == source)
         master_ = nullptr;

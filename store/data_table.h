@@ -200,15 +200,17 @@ private:
     void CheckEditing() const;
     void Sync() const;
     void Rebuild(bool toFirst) const;
-    bool Accepts(const TableRecord& record) const;
-    bool OrderedBefore(const TableRecord& a, const TableRecord& b) const;
+    bool Accepts(RowId row) const;
+    bool OrderedBefore(RowId a, RowId b) const;
     size_t ViewSize() const;
-    TableRecord* ViewAt(size_t index) const;
-    TableRecord* Current() const;
+    RowId ViewAt(size_t index) const;
+    // kNoRow without current record.
+    RowId Current() const;
+    TableValue MasterKeyValue() const;
     void MoveTo(long pos) const;
     void BeginNewRecord(bool atCursor);
-    void PlaceAfterPost(TableRecord* record);
-    void RemoveRecord(TableRecord* record);
+    void PlaceAfterPost(RowId row);
+    void RemoveRecord(RowId row);
     void SettleDependents(bool cancelNested);
     void ApplyFilterState();
     void Rebind() const;
@@ -245,14 +247,14 @@ private:
     mutable uint64_t parentSerial_ = 0;
     mutable std::optional<int32_t> masterKey_;
     mutable bool trivialView_ = true; // view is the list itself
-    mutable std::vector<TableRecord*> view_;
+    mutable std::vector<RowId> view_;
     mutable long pos_ = -1;
     mutable uint64_t currentSerial_ = 0;
     mutable bool bof_ = true;
     mutable bool eof_ = true;
 
     TableState editState_ = TableState::Browse;
-    TableRecord* editRecord_ = nullptr;
+    RowId editRow_ = kNoRow;
     std::vector<TableValue> backup_;
     std::vector<TableValue> appendedValues_;
 

@@ -156,12 +156,12 @@ std::string CellText(const FieldDef& field, const TableValue& value) {
 
 // A cell that the reader of its kind cannot take becomes null, with a message, so the reading
 // of a row never stops at one bad value.
-void ClearUnreadableCells(TDataModule1& tables, const TableSchema& schema, TableRecord& record,
-                          std::span<const Cell> cells, std::string_view owner) {
-    const RowReader reader(schema, record, "");
+void ClearUnreadableCells(TDataModule1& tables, const TableSchema& schema, RecordList& rows,
+                          RowId row, std::span<const Cell> cells, std::string_view owner) {
+    const RowReader reader(schema, rows, row, "");
     for (size_t i = 0; i < cells.size() && int(i) < schema.FieldCount(); ++i) {
         const std::string& name = schema.Field(int(i)).name;
-        if (record.values[i].IsNull() || schema.Field(int(i)).kind == FieldKind::Nested)
+        if (rows.Value(row, int(i)).IsNull() || schema.Field(int(i)).kind == FieldKind::Nested)
             continue;
         try {
             switch (cells[i]) {
@@ -189,7 +189,7 @@ void ClearUnreadableCells(TDataModule1& tables, const TableSchema& schema, Table
                 break;
             }
         } catch (const std::exception&) {
-            record.values.Set(i, TableValue());
+            rows.SetValue(row, int(i), TableValue());
             Note(tables, owner, ":: Feld " + name + " ungültig (Vorgabewert verwendet)");
         }
     }
@@ -238,8 +238,9 @@ bool HasRowWithKey(const TDataTable& table, int32_t key) {
     if (id < 0 || !table.Records())
         return false;
     const TableValue wanted(key);
-    return std::any_of(table.Records()->rows.begin(), table.Records()->rows.end(),
-                       [&](const auto& row) { return row->values[size_t(id)] == wanted; });
+    const RecordList& rows = *table.Records();
+    return std::any_of(rows.Order().begin(), rows.Order().end(),
+                       [&](RowId row) { return rows.Value(row, id) == wanted; });
 }
 
 // --- Doubled keys
@@ -385,19 +386,19 @@ struct Rebuild {
     // --- Generation 2
 
     struct ShapeRow {
-        TableRecord* record;
+        RowId record;
         std::string name, typ, parent, kue, gew;
     };
 
     void ReadModelFile(const std::string& base) {
         auto packet = ReadDrawingFile(tables, base + ".MOD");
-        if (!packet || packet->rows->rows.empty())
+        if (!packet || packet->rows->empty())
             return;
         const auto schema = PositionalSchema(*packet->schema, kModelFields);
-        TableRecord& row = *packet->rows->rows.front();
-        ClearUnreadableCells(tables, *schema, row, kModelCells,
+        RecordList& rows = *packet->rows;
+        ClearUnreadableCells(tables, *schema, rows, rows[0], kModelCells,
                              fs::path(base).filename().string() + ".MOD");
-        ReadModelSettings(RowReader(*schema, row, "MOD"), model);
+        ReadModelSettings(RowReader(*schema, rows, rows[0], "MOD"), model);
     }
 
     void BuildSecond(const std::string& base) {
@@ -407,12 +408,13 @@ struct Rebuild {
             return;
         const auto schema = PositionalSchema(*packet->schema, kShapeFields);
         std::vector<ShapeRow> rows;
-        for (auto& record : packet->rows->rows) {
-            ShapeRow row{record.get(), {}, {}, {}, {}, {}};
+        RecordList& shapes = *packet->rows;
+        for (const RowId record : shapes.Order()) {
+            ShapeRow row{record, {}, {}, {}, {}, {}};
             const std::string owner =
-                schema->FieldCount() > 0 ? CellText(schema->Field(0), record->values[0]) : "";
-            ClearUnreadableCells(tables, *schema, *record, kShapeCells, owner);
-            const RowReader reader(*schema, *record, "SHP");
+                schema->FieldCount() > 0 ? CellText(schema->Field(0), shapes.Value(record, 0)) : "";
+            ClearUnreadableCells(tables, *schema, shapes, record, kShapeCells, owner);
+            const RowReader reader(*schema, shapes, record, "SHP");
             reader.ReadOptional("Name", row.name);
             reader.ReadOptional("Typ", row.typ);
             reader.ReadOptional("Parent", row.parent);
@@ -453,7 +455,7 @@ struct Rebuild {
         std::vector<std::pair<ShapeRow*, TCadShape*>> made;
         std::vector<TCadShape*> selected;
         for (ShapeRow* r : order) {
-            const RowReader reader(*schema, *r->record, "SHP");
+            const RowReader reader(*schema, shapes, r->record, "SHP");
             TCadShape* shape = r == rootRow ? MakeRootShape(reader) : MakeShape(*r, reader);
             if (!shape)
                 continue;
@@ -832,8 +834,8 @@ bool ImportTableFile(TDataModule1& tables, TDataTable& table, const fs::path& fi
     const bool isHyd = &table == &tables.CDSHyd;
     const int sourceVon = source.IndexOf("VON");
     std::set<std::string> names;
-    for (size_t r = 0; r < packet->rows->rows.size(); ++r) {
-        std::vector<TableValue> values = packet->rows->rows[r]->values.ToVector();
+    for (size_t r = 0; r < packet->rows->size(); ++r) {
+        std::vector<TableValue> values = packet->rows->Values((*packet->rows)[r]);
         const auto trim = [&](int index) {
             if (index >= 0 && values[size_t(index)].IsString())
                 values[size_t(index)] = TableValue(Trim(values[size_t(index)].String()));

@@ -21,7 +21,7 @@ void RowWriter::Set(std::string_view field, TableValue value) {
     const FieldDef& def = schema_.Field(index);
     const bool text = value.IsString();
     try {
-        record_.values.Set(size_t(index), CoerceToField(def, std::move(value)));
+        rows_.SetValue(row_, index, CoerceToField(def, std::move(value)));
     } catch (const std::runtime_error&) {
         std::string what = owner_ + ", Feld \"" + def.name + "\": ";
         if (def.kind == FieldKind::String && text)
@@ -35,9 +35,9 @@ void RowWriter::Set(std::string_view field, TableValue value) {
 RowWriter RowWriter::AddChild(std::string_view nestedField, std::string owner) {
     const int index = Index(nestedField);
     const TableSchema& child = *schema_.Field(index).nested;
-    RecordList& rows = ChildRows(record_, schema_.NestedSlot(index));
-    rows.rows.push_back(NewRecord(child));
-    return RowWriter(child, *rows.rows.back(), owner.empty() ? owner_ : std::move(owner));
+    RecordList& rows = rows_.ChildRows(row_, schema_.NestedSlot(index), child);
+    const RowId added = rows.Append();
+    return RowWriter(child, rows, added, owner.empty() ? owner_ : std::move(owner));
 }
 
 // --- RowReader
@@ -48,7 +48,7 @@ bool RowReader::Has(std::string_view field) const {
 
 std::vector<std::pair<std::string_view, TableValue>> RowReader::Cells() const {
     std::vector<std::pair<std::string_view, TableValue>> cells;
-    const std::vector<TableValue> values = record_.values.ToVector();
+    const std::vector<TableValue> values = rows_->Values(row_);
     for (int i = 0; i < schema_.FieldCount(); ++i)
         if (schema_.Field(i).kind != FieldKind::Nested)
             cells.emplace_back(schema_.Field(i).name, values[size_t(i)]);
@@ -59,7 +59,7 @@ TableValue RowReader::Value(std::string_view field) const {
     const int index = schema_.IndexOf(field);
     if (index < 0 || schema_.Field(index).kind == FieldKind::Nested)
         return TableValue();
-    return record_.values[size_t(index)];
+    return rows_->Value(row_, index);
 }
 
 void RowReader::Refuse(std::string_view field, std::string_view what) const {
@@ -76,7 +76,7 @@ int RowReader::Require(std::string_view field) const {
 }
 
 double RowReader::AsDouble(int index) const {
-    const TableValue& v = record_.values[size_t(index)];
+    const TableValue v = rows_->Value(row_, index);
     if (v.IsFloat())
         return v.Float();
     if (v.IsInteger())
@@ -88,7 +88,7 @@ double RowReader::AsDouble(int index) const {
 }
 
 int RowReader::AsInt(int index) const {
-    const TableValue& v = record_.values[size_t(index)];
+    const TableValue v = rows_->Value(row_, index);
     if (v.IsInteger())
         return v.Integer();
     if (v.IsFloat() && std::isfinite(v.Float()) && std::fabs(v.Float()) < 2147483647.0)
@@ -100,7 +100,7 @@ int RowReader::AsInt(int index) const {
 }
 
 bool RowReader::AsBool(int index) const {
-    const TableValue& v = record_.values[size_t(index)];
+    const TableValue v = rows_->Value(row_, index);
     if (v.IsBoolean())
         return v.Boolean();
     if (v.IsInteger())
@@ -109,7 +109,7 @@ bool RowReader::AsBool(int index) const {
 }
 
 std::string RowReader::AsText(int index) const {
-    const TableValue& v = record_.values[size_t(index)];
+    const TableValue v = rows_->Value(row_, index);
     if (v.IsString())
         return std::string(v.String());
     if (v.IsInteger())
@@ -121,25 +121,25 @@ std::string RowReader::AsText(int index) const {
 
 void RowReader::Read(std::string_view field, double& target) const {
     const int i = Require(field);
-    if (!record_.values[size_t(i)].IsNull())
+    if (!rows_->Value(row_, i).IsNull())
         target = AsDouble(i);
 }
 
 void RowReader::Read(std::string_view field, int& target) const {
     const int i = Require(field);
-    if (!record_.values[size_t(i)].IsNull())
+    if (!rows_->Value(row_, i).IsNull())
         target = AsInt(i);
 }
 
 void RowReader::Read(std::string_view field, bool& target) const {
     const int i = Require(field);
-    if (!record_.values[size_t(i)].IsNull())
+    if (!rows_->Value(row_, i).IsNull())
         target = AsBool(i);
 }
 
 void RowReader::Read(std::string_view field, std::string& target) const {
     const int i = Require(field);
-    if (!record_.values[size_t(i)].IsNull())
+    if (!rows_->Value(row_, i).IsNull())
         target = AsText(i);
 }
 
@@ -182,11 +182,11 @@ std::vector<RowReader> RowReader::Children(std::string_view nestedField, bool re
     const FieldDef& def = schema_.Field(index);
     if (def.kind != FieldKind::Nested)
         Refuse(nestedField, "ist keine Untertabelle.");
-    const auto& child = record_.children[size_t(schema_.NestedSlot(index))];
+    const RecordList* child = rows_->Children(row_, schema_.NestedSlot(index));
     if (!child)
         return rows;
-    for (const auto& row : child->rows)
-        rows.emplace_back(*def.nested, *row, def.name);
+    for (const RowId row : child->Order())
+        rows.emplace_back(*def.nested, *child, row, def.name);
     return rows;
 }
 

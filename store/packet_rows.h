@@ -25,8 +25,8 @@ struct PacketContentError : std::runtime_error {
 // longer than its field throws PacketContentError naming owner and field.
 class RowWriter {
 public:
-    RowWriter(const TableSchema& schema, TableRecord& record, std::string owner)
-        : schema_(schema), record_(record), owner_(std::move(owner)) {}
+    RowWriter(const TableSchema& schema, RecordList& rows, RowId row, std::string owner)
+        : schema_(schema), rows_(rows), row_(row), owner_(std::move(owner)) {}
 
     void Set(std::string_view field, TableValue value);
     // Appends a child row to a nested field and returns its writer; owner names what the row
@@ -37,7 +37,8 @@ private:
     int Index(std::string_view field) const;
 
     const TableSchema& schema_;
-    TableRecord& record_;
+    RecordList& rows_;
+    RowId row_;
     std::string owner_;
 };
 
@@ -46,8 +47,8 @@ private:
 // the target as it is.
 class RowReader {
 public:
-    RowReader(const TableSchema& schema, const TableRecord& record, std::string table)
-        : schema_(schema), record_(record), table_(std::move(table)) {}
+    RowReader(const TableSchema& schema, const RecordList& rows, RowId row, std::string table)
+        : schema_(schema), rows_(&rows), row_(row), table_(std::move(table)) {}
 
     bool Has(std::string_view field) const;
     // Every field that is no nested table, with its cell, in field order.
@@ -80,7 +81,8 @@ private:
     std::string AsText(int index) const;
 
     const TableSchema& schema_;
-    const TableRecord& record_;
+    const RecordList* rows_;
+    RowId row_;
     std::string table_;
 };
 

@@ -53,9 +53,8 @@ std::optional<std::string> CheckNames(const TM3Model& model) {
 
 std::unique_ptr<TDataTable> BuildPacket(TM3Model& model) {
     auto schema = ProjectFileSchema();
-    auto rows = std::make_unique<RecordList>();
-    rows->rows.push_back(NewRecord(*schema));
-    RowWriter mod(*schema, *rows->rows.back(), "Modell");
+    auto rows = std::make_unique<RecordList>(*schema);
+    RowWriter mod(*schema, *rows, rows->Append(), "Modell");
     WriteModelSettings(model, mod);
     for (const auto& shape : model.Shapes()) {
         RowWriter shp = mod.AddChild("SHP", "Element " + Quoted(shape->Name));
@@ -175,15 +174,16 @@ void AppendLibraryPatterns(const DataPacket& packet, List& list) {
     const TableSchema& schema = *packet.schema;
     if (schema.FieldCount() < int(2 + N))
         return;
-    for (const auto& row : packet.rows->rows) {
+    const RecordList& rows = *packet.rows;
+    for (const RowId row : rows.Order()) {
         Pattern pattern;
-        const TableValue& name = row->values[1];
+        const TableValue name = rows.Value(row, 1);
         if (!name.IsString())
             continue;
         pattern.Name = std::string(name.String());
         bool usable = true;
         for (size_t k = 0; k < N; ++k) {
-            const TableValue& v = row->values[2 + k];
+            const TableValue v = rows.Value(row, int(2 + k));
             if (v.IsFloat())
                 pattern.Factors[k] = v.Float();
             else if (v.IsInteger())
@@ -203,16 +203,14 @@ void AppendLibraryPatterns(const DataPacket& packet, List& list) {
 
 // Rows of a program-folder library table, in the same form.
 std::optional<DataPacket> PacketOf(const TDataTable& table) {
-    if (!table.Records() || table.Records()->rows.empty())
+    const RecordList* rows = table.Records();
+    if (!rows || rows->empty())
         return std::nullopt;
     DataPacket packet;
     packet.schema = table.SharedSchema();
-    packet.rows = std::make_unique<RecordList>();
-    for (const auto& row : table.Records()->rows) {
-        auto copy = NewRecord(*packet.schema);
-        copy->values = row->values;
-        packet.rows->rows.push_back(std::move(copy));
-    }
+    packet.rows = std::make_unique<RecordList>(*packet.schema);
+    for (const RowId row : rows->Order())
+        packet.rows->Append(rows->Values(row));
     return packet;
 }
 
@@ -378,9 +376,9 @@ bool ReadProjectPacket(std::string_view bytes, const std::string& sourceName, TM
     if (!packet)
         return false;
     try {
-        if (!packet->rows || packet->rows->rows.size() != 1)
+        if (!packet->rows || packet->rows->size() != 1)
             throw PacketContentError("die Datei muss genau eine Modellzeile enthalten.");
-        const RowReader mod(*packet->schema, *packet->rows->rows.front(), "MOD");
+        const RowReader mod(*packet->schema, *packet->rows, (*packet->rows)[0], "MOD");
         model.Loading = true;
         ReadDrawing(mod, model);
     } catch (const PacketContentError& e) {

@@ -230,11 +230,11 @@ std::optional<TableFilter> TableFilter::Parse(std::string_view text, const Table
     return filter;
 }
 
-bool TableFilter::Matches(const RowValues& values) const {
+bool TableFilter::Matches(const RecordList& rows, RowId row) const {
     for (const auto& term : terms_) {
         bool any = false;
         for (const Comparison& cmp : term) {
-            const TableValue v = values[size_t(cmp.field)];
+            const TableValue v = rows.Value(row, cmp.field);
             if (!v.IsNull() && Holds(cmp.op, CompareStored(v, cmp.value))) {
                 any = true;
                 break;

@@ -31,7 +31,7 @@ public:
     static std::optional<TableFilter> Parse(std::string_view text, const TableSchema& schema,
                                             std::string& error);
 
-    bool Matches(const RowValues& values) const;
+    bool Matches(const RecordList& rows, RowId row) const;
     bool MatchesAll() const { return terms_.empty(); }
 
 private:

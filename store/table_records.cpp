@@ -3,411 +3,460 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cstring>
 #include <stdexcept>
-#include <string_view>
 
 namespace quelmo {
 
 namespace {
 
-std::atomic<uint64_t> lastSerial{0};
+constexpr unsigned kGroupShift = 12;
+constexpr RowId kGroupRows = RowId(1) << kGroupShift;
+constexpr unsigned kWords = kGroupRows / 64;
+// Beyond this many distinct values a dictionary is no smaller than the values themselves.
+constexpr unsigned kMaxDictionary = 2048;
+// Full groups written to that stay open until the next group starts: a loop editing row after
+// row opens each group once.
+constexpr std::size_t kReopenedGroups = 2;
 
-// What a field's four bits say about its value.
-enum Code : uint8_t {
-    kNull,
-    kZero,      // the number +0
-    kNumber,    // eight bytes
-    kInteger,   // four bytes
-    kFalse,
-    kTrue,
-    kShortText, // a length byte, then the bytes
-    kText,      // four length bytes, then the bytes
-    kRepeat     // the number of an earlier field: its position in a byte
-};
+std::atomic<uint64_t> lastList{0};
 
-// Field count, then the count of fields up to the last that is not null: trailing nulls take
-// no code.
-constexpr std::size_t kHeader = 2 * sizeof(uint16_t);
-// Numbers remembered for repeats while packing: enough for the widest result rows, and on the
-// stack.
-constexpr std::size_t kRememberedNumbers = 48;
-
-uint32_t Load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+uint64_t NewSerialBase() {
+    return ++lastList << 32;
 }
 
-uint16_t Load16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+std::size_t StoredBytes(const TableValue& v) {
+    return sizeof(TableValue) + v.HeapBytes();
 }
 
-std::size_t FieldCount(const uint8_t* packed) {
-    return packed ? Load16(packed) : 0;
-}
-
-std::size_t CodedCount(const uint8_t* packed) {
-    return packed ? Load16(packed + sizeof(uint16_t)) : 0;
-}
-
-uint64_t NumberBits(const TableValue& v) {
-    return std::bit_cast<uint64_t>(v.Float());
-}
-
-std::size_t CodeBytes(std::size_t coded) {
-    return (coded + 1) / 2;
-}
-
-uint8_t CodeAt(const uint8_t* packed, std::size_t index) {
-    const uint8_t pair = packed[kHeader + index / 2];
-    return index % 2 == 0 ? uint8_t(pair & 0x0F) : uint8_t(pair >> 4);
-}
-
-std::size_t Width(uint8_t code, const uint8_t* at) {
-    switch (code) {
-    case kNumber:
-        return 8;
-    case kInteger:
-        return 4;
-    case kShortText:
-        return 1 + std::size_t(at[0]);
-    case kText:
-        return 4 + std::size_t(Load32(at));
-    case kRepeat:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-TableValue Decode(uint8_t code, const uint8_t* at) {
-    switch (code) {
-    case kZero:
-        return TableValue(0.0);
-    case kNumber: {
-        uint64_t bits;
-        std::memcpy(&bits, at, sizeof bits);
-        return TableValue(std::bit_cast<double>(bits));
-    }
-    case kInteger:
-        return TableValue(int32_t(Load32(at)));
-    case kFalse:
-        return TableValue(false);
-    case kTrue:
-        return TableValue(true);
-    case kShortText:
-        return TableValue(std::string_view(reinterpret_cast<const char*>(at + 1), at[0]));
-    case kText:
-        return TableValue(std::string_view(reinterpret_cast<const char*>(at + 4), Load32(at)));
-    default:
-        return TableValue();
-    }
-}
-
-// The numbers packed so far with their field positions, to find repeats.
-class Remembered {
+// The distinct values of a column of a group, in order of first appearance.
+class Distinct {
 public:
-    // The position of an earlier field holding these bits, or -1 (and remembers this one).
-    int Find(uint64_t bits, std::size_t index) {
-        for (std::size_t k = 0; k < count_; ++k)
-            if (bits_[k] == bits)
-                return positions_[k];
-        if (count_ < kRememberedNumbers && index <= 0xFF) {
-            bits_[count_] = bits;
-            positions_[count_] = uint8_t(index);
-            ++count_;
+    Distinct() { std::fill(std::begin(table_), std::end(table_), kEmpty); }
+
+    // The code of the value at row, or -1 once there are too many to code.
+    int Code(const TableValue& value, unsigned row, const TableValue* cells, std::size_t stride) {
+        std::size_t slot = value.Hash() & (kSlots - 1);
+        for (;; slot = (slot + 1) & (kSlots - 1)) {
+            const uint16_t code = table_[slot];
+            if (code == kEmpty)
+                break;
+            if (cells[std::size_t(first_[code]) * stride].Identical(value)) {
+                ++count_[code];
+                return code;
+            }
         }
-        return -1;
+        if (size_ == kMaxDictionary)
+            return -1;
+        table_[slot] = uint16_t(size_);
+        first_[size_] = row;
+        count_[size_] = 1;
+        return int(size_++);
     }
+
+    unsigned Size() const { return size_; }
+    unsigned FirstRow(unsigned code) const { return first_[code]; }
+    unsigned Count(unsigned code) const { return count_[code]; }
 
 private:
-    uint64_t bits_[kRememberedNumbers];
-    uint8_t positions_[kRememberedNumbers];
-    std::size_t count_ = 0;
+    static constexpr unsigned kSlots = 4 * kMaxDictionary;
+    static constexpr uint16_t kEmpty = 0xFFFF;
+    uint16_t table_[kSlots];
+    unsigned first_[kMaxDictionary];
+    unsigned count_[kMaxDictionary];
+    unsigned size_ = 0;
 };
-
-// Code and payload width of one value; repeat holds the earlier position for kRepeat.
-uint8_t Classify(const TableValue& v, std::size_t index, Remembered& seen, int& repeat,
-                 std::size_t& width) {
-    width = 0;
-    if (v.IsNull())
-        return kNull;
-    if (v.IsInteger()) {
-        width = 4;
-        return kInteger;
-    }
-    if (v.IsBoolean())
-        return v.Boolean() ? kTrue : kFalse;
-    if (v.IsString()) {
-        const std::size_t length = v.String().size();
-        if (length <= 0xFF) {
-            width = 1 + length;
-            return kShortText;
-        }
-        width = 4 + length;
-        return kText;
-    }
-    const uint64_t bits = NumberBits(v);
-    if (bits == 0)
-        return kZero;
-    repeat = seen.Find(bits, index);
-    if (repeat >= 0) {
-        width = 1;
-        return kRepeat;
-    }
-    width = 8;
-    return kNumber;
-}
-
-std::unique_ptr<uint8_t[]> PackValues(const std::vector<TableValue>& values) {
-    const std::size_t count = values.size();
-    if (count == 0)
-        return nullptr;
-    if (count > 0xFFFF)
-        throw std::length_error("too many fields for a row");
-    std::size_t coded = count;
-    while (coded > 0 && values[coded - 1].IsNull())
-        --coded;
-    std::size_t bytes = kHeader + CodeBytes(coded);
-    {
-        Remembered seen;
-        for (std::size_t i = 0; i < coded; ++i) {
-            int repeat = -1;
-            std::size_t width = 0;
-            Classify(values[i], i, seen, repeat, width);
-            bytes += width;
-        }
-    }
-    auto packed = std::make_unique_for_overwrite<uint8_t[]>(bytes);
-    uint8_t* out = packed.get();
-    const uint16_t counts[2] = {uint16_t(count), uint16_t(coded)};
-    std::memcpy(out, counts, sizeof counts);
-    std::memset(out + kHeader, 0, CodeBytes(coded));
-    uint8_t* at = out + kHeader + CodeBytes(coded);
-    Remembered seen;
-    for (std::size_t i = 0; i < coded; ++i) {
-        const TableValue& v = values[i];
-        int repeat = -1;
-        std::size_t width = 0;
-        const uint8_t code = Classify(v, i, seen, repeat, width);
-        out[kHeader + i / 2] |= uint8_t(i % 2 == 0 ? code : code << 4);
-        switch (code) {
-        case kNumber: {
-            const uint64_t bits = NumberBits(v);
-            std::memcpy(at, &bits, sizeof bits);
-            break;
-        }
-        case kInteger: {
-            const uint32_t n = uint32_t(v.Integer());
-            std::memcpy(at, &n, sizeof n);
-            break;
-        }
-        case kShortText:
-            at[0] = uint8_t(v.String().size());
-            std::memcpy(at + 1, v.String().data(), v.String().size());
-            break;
-        case kText: {
-            const uint32_t length = uint32_t(v.String().size());
-            std::memcpy(at, &length, sizeof length);
-            std::memcpy(at + 4, v.String().data(), length);
-            break;
-        }
-        case kRepeat:
-            at[0] = uint8_t(repeat);
-            break;
-        default:
-            break;
-        }
-        at += width;
-    }
-    return packed;
-}
-
-std::size_t PackedBytes(const uint8_t* packed) {
-    if (!packed)
-        return 0;
-    const std::size_t coded = CodedCount(packed);
-    const uint8_t* at = packed + kHeader + CodeBytes(coded);
-    for (std::size_t i = 0; i < coded; ++i)
-        at += Width(CodeAt(packed, i), at);
-    return std::size_t(at - packed);
-}
-
-std::unique_ptr<uint8_t[]> CopyPacked(const uint8_t* packed) {
-    const std::size_t bytes = PackedBytes(packed);
-    if (bytes == 0)
-        return nullptr;
-    auto copy = std::make_unique_for_overwrite<uint8_t[]>(bytes);
-    std::memcpy(copy.get(), packed, bytes);
-    return copy;
-}
 
 } // namespace
 
-RowValues::RowValues(std::size_t count) {
-    if (count > 0xFFFF)
-        throw std::length_error("too many fields for a row");
-    if (count > 0)
-        bits_ = std::uintptr_t(count) << kNullsShift | kNullsBit;
+// Which rows of a group hold their own value in an exceptions column, with the count of such
+// rows before each word so a row finds its value at once.
+struct Mask {
+    uint64_t bits[kWords];
+    uint16_t before[kWords];
+};
+
+struct RecordList::Column {
+    enum class Form : uint8_t { Constant, Codes8, Codes16, Exceptions, Every };
+    Form form = Form::Constant;
+    int sameAs = -1;         // Exceptions: the earlier column the other rows repeat, or -1
+    TableValue base;         // Constant, and Exceptions without sameAs
+    std::vector<TableValue> values; // dictionary, exceptions in row order, or every row's
+    std::unique_ptr<uint8_t[]> codes;
+    std::unique_ptr<Mask> mask;
+};
+
+struct RecordList::Group {
+    unsigned rows = 0;
+    bool sealed = false;
+    std::vector<TableValue> cells; // open: row after row, every field
+    std::vector<Column> columns;   // sealed: one per field
+};
+
+RecordList::RecordList(int fieldCount, int nestedCount)
+    : fieldCount_(fieldCount), nestedCount_(nestedCount), serialBase_(NewSerialBase()),
+      children_(std::size_t(std::max(nestedCount, 0))) {
+    if (fieldCount < 0 || nestedCount < 0 || nestedCount > fieldCount)
+        throw std::invalid_argument("field counts of a row list");
 }
 
-RowValues::RowValues(const RowValues& other) {
-    *this = other;
-}
+RecordList::~RecordList() = default;
 
-RowValues& RowValues::operator=(const RowValues& other) {
-    if (this == &other)
-        return *this;
-    if (const auto* values = other.OpenValues()) {
-        TakeOpen(std::make_unique<std::vector<TableValue>>(*values));
-    } else if (other.NullCount() > 0) {
-        Release();
-        bits_ = other.bits_;
-    } else {
-        TakePacked(CopyPacked(other.PackedData()));
+RowId RecordList::NewSlot() {
+    if (slots_ == kNoRow)
+        throw std::length_error("too many rows for a table");
+    if (groups_.empty() || groups_.back()->rows == kGroupRows) {
+        if (!groups_.empty())
+            Seal(*groups_.back());
+        for (const std::size_t index : reopened_)
+            Seal(*groups_[index]);
+        reopened_.clear();
+        groups_.push_back(std::make_unique<Group>());
+        // A list past its first group is a big one: its groups fill up.
+        if (groups_.size() > 1)
+            groups_.back()->cells.reserve(std::size_t(kGroupRows) * std::size_t(fieldCount_));
     }
-    return *this;
+    Group& group = *groups_.back();
+    group.cells.resize(group.cells.size() + std::size_t(fieldCount_));
+    ++group.rows;
+    for (auto& slot : children_)
+        slot.emplace_back();
+    return slots_++;
 }
 
-RowValues& RowValues::operator=(RowValues&& other) noexcept {
-    if (this != &other) {
-        Release();
-        bits_ = other.bits_;
-        other.bits_ = 0;
+RowId RecordList::Append(std::span<const TableValue> values) {
+    if (values.size() > std::size_t(fieldCount_))
+        throw std::out_of_range("more values than fields");
+    const RowId row = NewSlot();
+    order_.push_back(row);
+    TableValue* cells = Cell(*groups_.back(), row, 0);
+    std::copy(values.begin(), values.end(), cells);
+    return row;
+}
+
+RowId RecordList::InsertNulls(std::size_t position) {
+    if (position > order_.size())
+        throw std::out_of_range("row position");
+    const RowId row = NewSlot();
+    order_.insert(order_.begin() + std::ptrdiff_t(position), row);
+    return row;
+}
+
+void RecordList::Erase(std::size_t position) {
+    const RowId row = order_.at(position);
+    order_.erase(order_.begin() + std::ptrdiff_t(position));
+    for (auto& slot : children_)
+        slot[row].reset();
+    // An open group lets go of the row's texts; a sealed one is left as it is.
+    Group& group = *groups_[row >> kGroupShift];
+    if (!group.sealed)
+        std::fill_n(Cell(group, row, 0), fieldCount_, TableValue());
+}
+
+std::size_t RecordList::PositionOf(RowId row) const {
+    for (std::size_t i = order_.size(); i-- > 0;)
+        if (order_[i] == row)
+            return i;
+    return order_.size();
+}
+
+void RecordList::clear() {
+    groups_ = decltype(groups_)();
+    order_ = decltype(order_)();
+    reopened_.clear();
+    for (auto& slot : children_)
+        slot = std::vector<std::unique_ptr<RecordList>>();
+    slots_ = 0;
+    serialBase_ = NewSerialBase();
+}
+
+TableValue* RecordList::Cell(Group& group, RowId row, int field) {
+    return &group.cells[std::size_t(row & (kGroupRows - 1)) * std::size_t(fieldCount_) +
+                        std::size_t(field)];
+}
+
+TableValue RecordList::Value(RowId row, int field) const {
+    const Group& group = *groups_[row >> kGroupShift];
+    const unsigned index = row & (kGroupRows - 1);
+    if (!group.sealed)
+        return group.cells[std::size_t(index) * std::size_t(fieldCount_) + std::size_t(field)];
+    return SealedValue(group, field, index);
+}
+
+TableValue RecordList::SealedValue(const Group& group, int field, unsigned index) const {
+    const Column& c = group.columns[std::size_t(field)];
+    switch (c.form) {
+    case Column::Form::Constant:
+        return c.base;
+    case Column::Form::Codes8:
+        return c.values[c.codes[index]];
+    case Column::Form::Codes16:
+        return c.values[unsigned(c.codes[2 * index]) | unsigned(c.codes[2 * index + 1]) << 8];
+    case Column::Form::Every:
+        return c.values[index];
+    case Column::Form::Exceptions:
+        break;
     }
-    return *this;
+    const uint64_t word = c.mask->bits[index / 64];
+    const unsigned bit = index % 64;
+    if ((word >> bit) & 1)
+        return c.values[c.mask->before[index / 64] +
+                        unsigned(std::popcount(word & ((uint64_t(1) << bit) - 1)))];
+    return c.sameAs >= 0 ? SealedValue(group, c.sameAs, index) : c.base;
 }
 
-void RowValues::Release() noexcept {
-    if (auto* values = OpenValues())
-        delete values;
-    else
-        delete[] PackedData();
-    bits_ = 0;
-}
-
-void RowValues::TakePacked(std::unique_ptr<uint8_t[]> packed) {
-    Release();
-    bits_ = reinterpret_cast<std::uintptr_t>(packed.release());
-}
-
-void RowValues::TakeOpen(std::unique_ptr<std::vector<TableValue>> values) {
-    Release();
-    bits_ = reinterpret_cast<std::uintptr_t>(values.release()) | kOpenBit;
-}
-
-std::size_t RowValues::size() const {
-    if (const auto* values = OpenValues())
-        return values->size();
-    if (const std::size_t nulls = NullCount())
-        return nulls;
-    return FieldCount(PackedData());
-}
-
-TableValue RowValues::operator[](std::size_t index) const {
-    if (const auto* values = OpenValues())
-        return index < values->size() ? (*values)[index] : TableValue();
-    const uint8_t* packed = PackedData();
-    const std::size_t coded = CodedCount(packed);
-    if (index >= coded)
-        return TableValue();
-    const uint8_t* at = packed + kHeader + CodeBytes(coded);
-    for (std::size_t i = 0; i < index; ++i)
-        at += Width(CodeAt(packed, i), at);
-    const uint8_t code = CodeAt(packed, index);
-    if (code == kRepeat)
-        return (*this)[at[0]];
-    return Decode(code, at);
-}
-
-std::vector<TableValue> RowValues::ToVector() const {
-    if (const auto* open = OpenValues())
-        return *open;
+std::vector<TableValue> RecordList::Values(RowId row) const {
     std::vector<TableValue> values;
-    const uint8_t* packed = PackedData();
-    if (!packed) {
-        values.resize(NullCount());
-        return values;
-    }
-    const std::size_t coded = CodedCount(packed);
-    values.reserve(FieldCount(packed));
-    const uint8_t* at = packed + kHeader + CodeBytes(coded);
-    for (std::size_t i = 0; i < coded; ++i) {
-        const uint8_t code = CodeAt(packed, i);
-        values.push_back(code == kRepeat ? values[at[0]] : Decode(code, at));
-        at += Width(code, at);
-    }
-    values.resize(FieldCount(packed));
+    values.reserve(std::size_t(fieldCount_));
+    for (int f = 0; f < fieldCount_; ++f)
+        values.push_back(Value(row, f));
     return values;
 }
 
-void RowValues::Open() {
-    if (Packed())
-        TakeOpen(std::make_unique<std::vector<TableValue>>(ToVector()));
-}
-
-void RowValues::Set(std::size_t index, TableValue value) {
-    Open();
-    OpenValues()->at(index) = std::move(value);
-}
-
-void RowValues::Assign(std::vector<TableValue> values) {
-    TakeOpen(std::make_unique<std::vector<TableValue>>(std::move(values)));
-}
-
-void RowValues::Pack() {
-    if (const auto* values = OpenValues())
-        PackFrom(*values);
-}
-
-void RowValues::PackFrom(const std::vector<TableValue>& values) {
-    const std::size_t count = values.size();
-    if (count > 0 && count <= 0xFFFF &&
-        std::all_of(values.begin(), values.end(), [](const TableValue& v) { return v.IsNull(); })) {
-        Release();
-        bits_ = std::uintptr_t(count) << kNullsShift | kNullsBit;
-        return;
+RecordList::Group& RecordList::Writable(RowId row) {
+    const std::size_t index = row >> kGroupShift;
+    Group& group = *groups_[index];
+    if (group.sealed) {
+        Open(group);
+        reopened_.push_back(index);
+        if (reopened_.size() > kReopenedGroups) {
+            Seal(*groups_[reopened_.front()]);
+            reopened_.erase(reopened_.begin());
+        }
     }
-    TakePacked(PackValues(values));
+    return group;
 }
 
-std::size_t RowValues::HeapBytes() const {
-    if (const auto* values = OpenValues())
-        return sizeof *values + values->capacity() * sizeof(TableValue);
-    return PackedBytes(PackedData());
+void RecordList::SetValue(RowId row, int field, TableValue value) {
+    if (field < 0 || field >= fieldCount_)
+        throw std::out_of_range("field index");
+    *Cell(Writable(row), row, field) = std::move(value);
 }
 
-std::unique_ptr<RecordList>& NestedSlots::at(std::size_t slot) {
-    if (!slots_)
-        throw std::out_of_range("no nested slot");
-    return slots_->at(slot);
+void RecordList::SetValues(RowId row, std::span<const TableValue> values) {
+    if (values.size() > std::size_t(fieldCount_))
+        throw std::out_of_range("more values than fields");
+    TableValue* cells = Cell(Writable(row), row, 0);
+    std::copy(values.begin(), values.end(), cells);
+    std::fill(cells + values.size(), cells + fieldCount_, TableValue());
 }
 
-void NestedSlots::resize(std::size_t count) {
-    if (count == 0)
-        slots_.reset();
-    else if (!slots_)
-        slots_ = std::make_unique<std::vector<std::unique_ptr<RecordList>>>(count);
-    else
-        slots_->resize(count);
+const RecordList* RecordList::Children(RowId row, int slot) const {
+    return children_.at(std::size_t(slot))[row].get();
 }
 
-std::unique_ptr<TableRecord> NewRecord(const TableSchema& schema) {
-    auto record = std::make_unique<TableRecord>();
-    record->serial = ++lastSerial;
-    record->values = RowValues(size_t(schema.FieldCount()));
-    record->children.resize(size_t(schema.NestedCount()));
-    return record;
+RecordList* RecordList::Children(RowId row, int slot) {
+    return children_.at(std::size_t(slot))[row].get();
 }
 
-RecordList& ChildRows(TableRecord& record, int slot) {
-    auto& child = record.children.at(size_t(slot));
-    if (!child)
-        child = std::make_unique<RecordList>();
-    return *child;
+RecordList& RecordList::ChildRows(RowId row, int slot, const TableSchema& child) {
+    auto& rows = children_.at(std::size_t(slot))[row];
+    if (!rows)
+        rows = std::make_unique<RecordList>(child);
+    return *rows;
+}
+
+void RecordList::Open(Group& group) {
+    std::vector<TableValue> cells(std::size_t(kGroupRows) * std::size_t(fieldCount_));
+    for (unsigned i = 0; i < kGroupRows; ++i)
+        for (int f = 0; f < fieldCount_; ++f)
+            cells[std::size_t(i) * std::size_t(fieldCount_) + std::size_t(f)] =
+                SealedValue(group, f, i);
+    group.cells = std::move(cells);
+    group.columns = std::vector<Column>();
+    group.sealed = false;
+}
+
+void RecordList::Seal(Group& group) {
+    if (group.sealed || group.rows != kGroupRows)
+        return;
+    std::vector<Column> columns;
+    columns.reserve(std::size_t(fieldCount_));
+    for (int f = 0; f < fieldCount_; ++f)
+        columns.push_back(CodeColumn(group.cells.data(), f));
+    group.columns = std::move(columns);
+    group.cells = std::vector<TableValue>();
+    group.sealed = true;
+}
+
+RecordList::Column RecordList::CodeColumn(const TableValue* cells, int field) const {
+    const std::size_t stride = std::size_t(fieldCount_);
+    const TableValue* column = cells + field;
+    const auto at = [&](unsigned i) -> const TableValue& { return column[std::size_t(i) * stride]; };
+
+    // Every form's cost in bytes, and the cheapest.
+    enum class Choice { Codes, Exceptions, SameAs, Every };
+    Choice best = Choice::Every;
+    std::size_t bestBytes = 0;
+    for (unsigned i = 0; i < kGroupRows; ++i)
+        bestBytes += StoredBytes(at(i));
+    const auto consider = [&](Choice choice, std::size_t bytes) {
+        if (bytes < bestBytes) {
+            best = choice;
+            bestBytes = bytes;
+        }
+    };
+
+    auto distinct = std::make_unique<Distinct>();
+    std::vector<uint16_t> codes(kGroupRows);
+    bool coded = true;
+    for (unsigned i = 0; i < kGroupRows && coded; ++i) {
+        const int code = distinct->Code(at(i), i, column, stride);
+        coded = code >= 0;
+        codes[i] = uint16_t(code);
+    }
+    if (coded && distinct->Size() == 1) {
+        Column c;
+        c.base = at(0);
+        return c;
+    }
+
+    // Exceptions to one value: the commonest, +0 or null.
+    const auto exceptionBytes = [&](auto&& same) {
+        std::size_t bytes = sizeof(Mask);
+        for (unsigned i = 0; i < kGroupRows; ++i)
+            if (!same(i))
+                bytes += StoredBytes(at(i));
+        return bytes;
+    };
+    TableValue base;
+    std::size_t baseBytes = exceptionBytes([&](unsigned i) { return at(i).IsNull(); });
+    {
+        TableValue zero(0.0);
+        const std::size_t bytes = exceptionBytes([&](unsigned i) { return at(i).Identical(zero); });
+        if (bytes < baseBytes) {
+            base = zero;
+            baseBytes = bytes;
+        }
+    }
+    if (coded) {
+        std::size_t bytes = distinct->Size() <= 256 ? kGroupRows : 2 * kGroupRows;
+        unsigned commonest = 0;
+        for (unsigned k = 0; k < distinct->Size(); ++k) {
+            bytes += StoredBytes(at(distinct->FirstRow(k)));
+            if (distinct->Count(k) > distinct->Count(commonest))
+                commonest = k;
+        }
+        consider(Choice::Codes, bytes);
+        const TableValue& value = at(distinct->FirstRow(commonest));
+        const std::size_t own =
+            exceptionBytes([&](unsigned i) { return codes[i] == commonest; });
+        if (own < baseBytes) {
+            base = value;
+            baseBytes = own;
+        }
+    }
+    consider(Choice::Exceptions, baseBytes);
+
+    // Exceptions to an earlier column, tried where a sample of rows agrees often enough.
+    int sameAs = -1;
+    for (int other = 0; other < field; ++other) {
+        const TableValue* earlier = cells + other;
+        const auto same = [&](unsigned i) {
+            return earlier[std::size_t(i) * stride].Identical(at(i));
+        };
+        unsigned agreeing = 0;
+        for (unsigned i = 0; i < kGroupRows; i += 16)
+            agreeing += same(i) ? 1 : 0;
+        if (agreeing * 10 < kGroupRows / 16)
+            continue;
+        const std::size_t bytes = exceptionBytes(same);
+        if (bytes < bestBytes) {
+            best = Choice::SameAs;
+            bestBytes = bytes;
+            sameAs = other;
+        }
+    }
+
+    Column c;
+    switch (best) {
+    case Choice::Codes: {
+        const bool narrow = distinct->Size() <= 256;
+        c.form = narrow ? Column::Form::Codes8 : Column::Form::Codes16;
+        c.values.reserve(distinct->Size());
+        for (unsigned k = 0; k < distinct->Size(); ++k)
+            c.values.push_back(at(distinct->FirstRow(k)));
+        c.codes = std::make_unique_for_overwrite<uint8_t[]>(narrow ? kGroupRows : 2 * kGroupRows);
+        for (unsigned i = 0; i < kGroupRows; ++i) {
+            if (narrow) {
+                c.codes[i] = uint8_t(codes[i]);
+            } else {
+                c.codes[2 * i] = uint8_t(codes[i]);
+                c.codes[2 * i + 1] = uint8_t(codes[i] >> 8);
+            }
+        }
+        break;
+    }
+    case Choice::Exceptions:
+    case Choice::SameAs: {
+        c.form = Column::Form::Exceptions;
+        c.mask = std::make_unique<Mask>();
+        if (best == Choice::SameAs)
+            c.sameAs = sameAs;
+        else
+            c.base = base;
+        const TableValue* earlier = sameAs >= 0 ? cells + sameAs : nullptr;
+        unsigned count = 0;
+        for (unsigned w = 0; w < kWords; ++w) {
+            c.mask->before[w] = uint16_t(count);
+            uint64_t bits = 0;
+            for (unsigned b = 0; b < 64; ++b) {
+                const unsigned i = w * 64 + b;
+                const TableValue& like =
+                    c.sameAs >= 0 ? earlier[std::size_t(i) * stride] : c.base;
+                if (!like.Identical(at(i))) {
+                    bits |= uint64_t(1) << b;
+                    ++count;
+                }
+            }
+            c.mask->bits[w] = bits;
+        }
+        c.values.reserve(count);
+        for (unsigned i = 0; i < kGroupRows; ++i)
+            if ((c.mask->bits[i / 64] >> (i % 64)) & 1)
+                c.values.push_back(at(i));
+        break;
+    }
+    case Choice::Every:
+        c.form = Column::Form::Every;
+        c.values.reserve(kGroupRows);
+        for (unsigned i = 0; i < kGroupRows; ++i)
+            c.values.push_back(at(i));
+        break;
+    }
+    return c;
+}
+
+std::size_t RecordList::HeapBytes() const {
+    std::size_t bytes = order_.capacity() * sizeof(RowId) +
+                        groups_.capacity() * sizeof(std::unique_ptr<Group>) +
+                        reopened_.capacity() * sizeof(std::size_t);
+    const auto valuesBytes = [](const std::vector<TableValue>& values) {
+        std::size_t sum = values.capacity() * sizeof(TableValue);
+        for (const TableValue& v : values)
+            sum += v.HeapBytes();
+        return sum;
+    };
+    for (const auto& group : groups_) {
+        bytes += sizeof(Group) + valuesBytes(group->cells) +
+                 group->columns.capacity() * sizeof(Column);
+        for (const Column& c : group->columns) {
+            bytes += valuesBytes(c.values);
+            if (c.form == Column::Form::Codes8)
+                bytes += kGroupRows;
+            else if (c.form == Column::Form::Codes16)
+                bytes += 2 * kGroupRows;
+            if (c.mask)
+                bytes += sizeof(Mask);
+            bytes += c.base.HeapBytes();
+        }
+    }
+    for (const auto& slot : children_) {
+        bytes += slot.capacity() * sizeof(std::unique_ptr<RecordList>);
+        for (const auto& child : slot)
+            if (child)
+                bytes += sizeof(RecordList) + child->HeapBytes();
+    }
+    return bytes;
 }
 
 } // namespace quelmo

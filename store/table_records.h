@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "store/field_def.h"
@@ -10,98 +11,90 @@
 
 namespace quelmo {
 
-struct RecordList;
+// A row of a RecordList: stable while the row lives, whatever is inserted or deleted around it.
+using RowId = uint32_t;
+inline constexpr RowId kNoRow = ~RowId(0);
 
-// The values of one row, in field order. A row at rest is packed into one allocation, since
-// result tables hold hundreds of thousands of rows: a four-bit code per field, then only the
-// bytes the code does not already tell (nulls, zeros and booleans take none, integers four,
-// texts their length and bytes, a number equal to an earlier one of the row its position).
-// Writing a value opens the row into plain values until Pack. Values are read as copies, so a
-// row can be packed at any time.
-class RowValues {
+// The rows of a table, or of one nested field of one record, in their order; shared by every
+// cursor over them. Result tables hold hundreds of thousands of rows of which most columns
+// repeat, are zero or few-valued, so values are kept by column: rows are grouped by id in
+// thousands, and a full group stores each column in the smallest of a few forms (one value, a
+// dictionary, the exceptions to one value or to an earlier column, every value). The newest
+// group, and groups written to since, hold plain values row by row. A row is a position, not an
+// object; values are read as copies, bit for bit as written.
+class RecordList {
 public:
-    RowValues() = default;
-    explicit RowValues(std::size_t count); // that many nulls
-    RowValues(const RowValues& other);
-    RowValues& operator=(const RowValues& other);
-    RowValues(RowValues&& other) noexcept : bits_(other.bits_) { other.bits_ = 0; }
-    RowValues& operator=(RowValues&& other) noexcept;
-    ~RowValues() { Release(); }
+    RecordList(int fieldCount, int nestedCount);
+    explicit RecordList(const TableSchema& schema)
+        : RecordList(schema.FieldCount(), schema.NestedCount()) {}
+    ~RecordList();
+    RecordList(const RecordList&) = delete;
+    RecordList& operator=(const RecordList&) = delete;
 
-    std::size_t size() const;
-    bool empty() const { return size() == 0; }
-    TableValue operator[](std::size_t index) const;
-    void Set(std::size_t index, TableValue value);
-    // All values at once; the row stays open.
-    void Assign(std::vector<TableValue> values);
-    std::vector<TableValue> ToVector() const;
-    void clear() { *this = RowValues(); }
+    int FieldCount() const { return fieldCount_; }
+    int NestedCount() const { return nestedCount_; }
 
-    void Pack();
-    // Packs values straight in, without opening the row.
-    void PackFrom(const std::vector<TableValue>& values);
-    bool Packed() const { return (bits_ & kOpenBit) == 0; }
-    // What the row holds on the heap, allocator overhead not counted.
+    // --- Order
+    std::size_t size() const { return order_.size(); }
+    bool empty() const { return order_.empty(); }
+    // The rows in their order.
+    std::span<const RowId> Order() const { return order_; }
+    RowId operator[](std::size_t position) const { return order_[position]; }
+    RowId back() const { return order_.back(); }
+
+    // --- Rows (values in field order; missing trailing values are null)
+    RowId Append(std::span<const TableValue> values = {});
+    // A row of nulls before position (at the end for size()).
+    RowId InsertNulls(std::size_t position);
+    // Removes the row at position with its child rows.
+    void Erase(std::size_t position);
+    // Position of a row in the order, searched from the end; size() when absent.
+    std::size_t PositionOf(RowId row) const;
+    void clear();
+
+    // --- Values
+    TableValue Value(RowId row, int field) const;
+    void SetValue(RowId row, int field, TableValue value);
+    std::vector<TableValue> Values(RowId row) const;
+    void SetValues(RowId row, std::span<const TableValue> values);
+
+    // --- Child rows of nested fields, by nested slot
+    const RecordList* Children(RowId row, int slot) const;
+    RecordList* Children(RowId row, int slot);
+    // Created on first use, shaped for the nested field's schema.
+    RecordList& ChildRows(RowId row, int slot, const TableSchema& child);
+
+    // Unique for the process lifetime, so cursors recognise a row.
+    uint64_t Serial(RowId row) const { return serialBase_ | row; }
+
+    // Changes with every insert, delete and post.
+    uint64_t version = 0;
+    void Touch() { ++version; }
+
+    // What the rows hold on the heap, allocator overhead not counted.
     std::size_t HeapBytes() const;
 
 private:
-    // One word, as rows are many: the packed bytes (null with no fields), the open values
-    // marked in the lowest bit, or a count of nulls shifted past the second bit, which marks it.
-    static constexpr std::uintptr_t kOpenBit = 1, kNullsBit = 2;
-    static constexpr int kNullsShift = 2;
+    struct Group;
+    struct Column;
 
-    const std::uint8_t* PackedData() const {
-        return (bits_ & (kOpenBit | kNullsBit)) == 0 ? reinterpret_cast<const std::uint8_t*>(bits_)
-                                                     : nullptr;
-    }
-    std::size_t NullCount() const { return (bits_ & kNullsBit) ? bits_ >> kNullsShift : 0; }
-    std::vector<TableValue>* OpenValues() const {
-        return Packed() ? nullptr : reinterpret_cast<std::vector<TableValue>*>(bits_ & ~kOpenBit);
-    }
-    void TakePacked(std::unique_ptr<std::uint8_t[]> packed);
-    void TakeOpen(std::unique_ptr<std::vector<TableValue>> values);
-    void Release() noexcept;
-    void Open();
+    RowId NewSlot();
+    Group& Writable(RowId row);
+    void Seal(Group& group);
+    void Open(Group& group);
+    TableValue* Cell(Group& group, RowId row, int field);
+    TableValue SealedValue(const Group& group, int field, unsigned index) const;
+    Column CodeColumn(const TableValue* cells, int field) const;
 
-    std::uintptr_t bits_ = 0;
+    int fieldCount_;
+    int nestedCount_;
+    uint64_t serialBase_;
+    std::vector<std::unique_ptr<Group>> groups_;
+    RowId slots_ = 0;                      // ids handed out; deleted ones are not reused
+    std::vector<RowId> order_;
+    std::vector<std::size_t> reopened_;    // full groups written to, oldest first
+    // Per nested slot, the child rows by row id.
+    std::vector<std::vector<std::unique_ptr<RecordList>>> children_;
 };
-
-// The child rows of a record by nested slot, each null while empty. One pointer in a record
-// without nested fields.
-class NestedSlots {
-public:
-    std::unique_ptr<RecordList>& operator[](std::size_t slot) { return (*slots_)[slot]; }
-    const std::unique_ptr<RecordList>& operator[](std::size_t slot) const {
-        return (*slots_)[slot];
-    }
-    std::unique_ptr<RecordList>& at(std::size_t slot);
-    void resize(std::size_t count);
-    std::size_t size() const { return slots_ ? slots_->size() : 0; }
-
-private:
-    std::unique_ptr<std::vector<std::unique_ptr<RecordList>>> slots_;
-};
-
-// One stored row: values in field order and, per nested field, the child rows.
-struct TableRecord {
-    uint64_t serial = 0; // unique for the process lifetime, so cursors recognise a row
-    RowValues values;
-    NestedSlots children;
-};
-
-// The rows of a table, or of one nested field of one record, in insertion order. Shared by
-// every cursor over them.
-struct RecordList {
-    std::vector<std::unique_ptr<TableRecord>> rows;
-    uint64_t version = 0; // changes with every insert, delete and post
-
-    void Touch() { ++version; }
-};
-
-// A row of null values shaped for the schema.
-std::unique_ptr<TableRecord> NewRecord(const TableSchema& schema);
-
-// The child rows of a nested slot, created on first use.
-RecordList& ChildRows(TableRecord& record, int slot);
 
 } // namespace quelmo

@@ -162,6 +162,19 @@ bool TableValue::operator==(const TableValue& other) const {
     return bits_ == other.bits_;
 }
 
+uint64_t TableValue::Hash() const {
+    uint64_t h = bits_;
+    if (IsString()) {
+        h = 0xcbf29ce484222325u; // FNV-1a
+        for (const char c : String())
+            h = (h ^ uint8_t(c)) * 0x100000001b3u;
+    }
+    // Spreads the high tag and exponent bits into the low bits tables index by.
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9u;
+    return h ^ (h >> 32);
+}
+
 std::string FormatFloatShortest(double value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,6 +47,14 @@ public:
 
     // Same alternative and value (doubles compare with ==).
     bool operator==(const TableValue& other) const;
+    // Same alternative and bits (-0 is not +0), texts by content: what storage may share.
+    bool Identical(const TableValue& other) const {
+        return bits_ == other.bits_ || (IsString() && other.IsString() && String() == other.String());
+    }
+    // Equal for identical values.
+    uint64_t Hash() const;
+    // What a text holds on the heap; nothing for other values.
+    std::size_t HeapBytes() const { return IsString() ? sizeof(std::size_t) + String().size() : 0; }
 
 private:
     static constexpr int kTagShift = 48;

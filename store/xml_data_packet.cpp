@@ -231,20 +231,19 @@ private:
 
     bool WriteRows(const TableSchema& schema, const RecordList& rows, const std::string& rowName,
                    int depth, const std::string& table) {
-        for (const auto& row : rows.rows) {
+        for (const RowId row : rows.Order()) {
             Indent(depth);
             out_ += '<';
             AppendAttributeText(out_, rowName);
             bool hasChildren = false;
-            const std::vector<TableValue> values = row->values.ToVector();
             for (int i = 0; i < schema.FieldCount(); ++i) {
                 const FieldDef& field = schema.Field(i);
                 if (field.kind == FieldKind::Nested) {
-                    const auto& child = row->children[size_t(schema.NestedSlot(i))];
-                    hasChildren = hasChildren || (child && !child->rows.empty());
+                    const RecordList* child = rows.Children(row, schema.NestedSlot(i));
+                    hasChildren = hasChildren || (child && !child->empty());
                     continue;
                 }
-                const TableValue& v = values[size_t(i)];
+                const TableValue v = rows.Value(row, i);
                 if (v.IsNull())
                     continue;
                 out_ += ' ';
@@ -263,8 +262,8 @@ private:
                 const FieldDef& field = schema.Field(i);
                 if (field.kind != FieldKind::Nested)
                     continue;
-                const auto& child = row->children[size_t(schema.NestedSlot(i))];
-                if (!child || child->rows.empty())
+                const RecordList* child = rows.Children(row, schema.NestedSlot(i));
+                if (!child || child->empty())
                     continue;
                 Indent(depth + 1);
                 out_ += '<';
@@ -480,13 +479,13 @@ public:
             if (!EqualsFolded(node.name(), rowName))
                 Fault(node, "unerwartetes Element <" + std::string(node.name()) + "> statt <" +
                                 std::string(rowName) + ">");
-            out.rows.push_back(ReadRow(node, schema));
+            ReadRow(node, schema, out);
         }
     }
 
 private:
-    std::unique_ptr<TableRecord> ReadRow(const pugi::xml_node& node, const TableSchema& schema) {
-        auto record = NewRecord(schema);
+    void ReadRow(const pugi::xml_node& node, const TableSchema& schema, RecordList& out) {
+        std::vector<TableValue> values(size_t(schema.FieldCount()));
         std::vector<bool> seen(size_t(schema.FieldCount()), false);
         int hint = 0;
         for (const pugi::xml_attribute& attribute : node.attributes()) {
@@ -510,10 +509,9 @@ private:
                 Fault(node, "das Feld '" + schema.Field(index).name + "' kommt doppelt vor");
             seen[size_t(index)] = true;
             hint = index + 1;
-            record->values.Set(size_t(index),
-                               ParseValue(node, schema.Field(index), attribute.value()));
+            values[size_t(index)] = ParseValue(node, schema.Field(index), attribute.value());
         }
-        record->values.Pack();
+        const RowId row = out.Append(values);
         for (const pugi::xml_node& child : Elements(node)) {
             const int index = schema.IndexOf(child.name());
             if (index < 0 || schema.Field(index).kind != FieldKind::Nested)
@@ -524,9 +522,8 @@ private:
             seen[size_t(index)] = true;
             const FieldDef& field = schema.Field(index);
             Read(child, *field.nested, "ROW" + field.name,
-                 ChildRows(*record, schema.NestedSlot(index)));
+                 out.ChildRows(row, schema.NestedSlot(index), *field.nested));
         }
-        return record;
     }
 };
 
@@ -622,7 +619,7 @@ std::optional<DataPacket> ParseDataPacket(std::string_view bytes, const std::str
         packet.schema = std::make_shared<TableSchema>();
         ReadFields(OnlyChild(metadata, "FIELDS", true), *packet.schema, 0);
         OnlyChild(metadata, "PARAMS", false);
-        packet.rows = std::make_unique<RecordList>();
+        packet.rows = std::make_unique<RecordList>(*packet.schema);
         RowReader().Read(OnlyChild(root, "ROWDATA", true), *packet.schema, "ROW", *packet.rows);
         return packet;
     } catch (const PacketFault& fault) {

@@ -15,12 +15,13 @@ namespace quelmo::testing {
 // Read access to one stored row of a table by column name.
 class RowView {
 public:
-    RowView(const TDataTable& table, const TableRecord& record) : t_(&table), r_(&record) {}
+    RowView(const TDataTable& table, const RecordList* rows, RowId row)
+        : t_(&table), rows_(rows), row_(row) {}
 
     TableValue Value(std::string_view field) const {
         const int i = t_->FieldIndex(field);
         EXPECT_GE(i, 0) << t_->Name() << " has no column " << field;
-        return i < 0 ? TableValue() : r_->values[std::size_t(i)];
+        return i < 0 || !rows_ ? TableValue() : rows_->Value(row_, i);
     }
     bool IsNull(std::string_view field) const { return Value(field).IsNull(); }
     double Number(std::string_view field) const {
@@ -34,14 +35,15 @@ public:
 
 private:
     const TDataTable* t_;
-    const TableRecord* r_;
+    const RecordList* rows_;
+    RowId row_;
 };
 
 inline std::vector<RowView> AllRows(TDataTable& table) {
     std::vector<RowView> rows;
     if (const RecordList* list = table.Records())
-        for (const auto& r : list->rows)
-            rows.emplace_back(table, *r);
+        for (const RowId r : list->Order())
+            rows.emplace_back(table, list, r);
     return rows;
 }
 
@@ -66,9 +68,8 @@ inline RowView OnlyRow(TDataTable& table,
     const std::vector<RowView> rows = RowsWhere(table, keys);
     if (rows.size() != 1) {
         ADD_FAILURE() << table.Name() << ": " << rows.size() << " rows match instead of one";
-        static const TableRecord empty;
         static TDataTable none("none");
-        return RowView(none, empty);
+        return RowView(none, nullptr, kNoRow);
     }
     return rows.front();
 }

@@ -45,21 +45,21 @@ void ExpectSameRows(const TableSchema& a, const RecordList* rowsA, const TableSc
         EXPECT_EQ(a.Field(i).kind, b.Field(i).kind) << where << "." << a.Field(i).name;
         EXPECT_EQ(a.Field(i).size, b.Field(i).size) << where << "." << a.Field(i).name;
     }
-    const size_t countA = rowsA ? rowsA->rows.size() : 0;
-    const size_t countB = rowsB ? rowsB->rows.size() : 0;
+    const size_t countA = rowsA ? rowsA->size() : 0;
+    const size_t countB = rowsB ? rowsB->size() : 0;
     ASSERT_EQ(countA, countB) << where;
     for (size_t r = 0; r < countA; ++r) {
-        const TableRecord& x = *rowsA->rows[r];
-        const TableRecord& y = *rowsB->rows[r];
+        const RowId x = (*rowsA)[r];
+        const RowId y = (*rowsB)[r];
         for (int i = 0; i < a.FieldCount(); ++i) {
             const std::string at = where + "[" + std::to_string(r) + "]." + a.Field(i).name;
             if (a.Field(i).kind == FieldKind::Nested) {
-                ExpectSameRows(*a.Field(i).nested, x.children[size_t(a.NestedSlot(i))].get(),
-                               *b.Field(i).nested, y.children[size_t(b.NestedSlot(i))].get(), at);
+                ExpectSameRows(*a.Field(i).nested, rowsA->Children(x, a.NestedSlot(i)),
+                               *b.Field(i).nested, rowsB->Children(y, b.NestedSlot(i)), at);
                 continue;
             }
-            const TableValue& u = x.values[size_t(i)];
-            const TableValue& v = y.values[size_t(i)];
+            const TableValue u = rowsA->Value(x, i);
+            const TableValue v = rowsB->Value(y, i);
             EXPECT_EQ(u, v) << at;
             if (u.IsFloat() && v.IsFloat()) {
                 EXPECT_EQ(std::signbit(u.Float()), std::signbit(v.Float())) << at;
@@ -277,8 +277,8 @@ TEST(DataPacketReader, DecodesWindows1252WhateverTheDeclarationSays) {
         std::string error;
         auto packet = ParseDataPacket(c.bytes, "t.xml", error);
         ASSERT_TRUE(packet.has_value()) << error;
-        ASSERT_EQ(packet->rows->rows.size(), 1u);
-        EXPECT_EQ(packet->rows->rows[0]->values[0], TableValue(c.expected));
+        ASSERT_EQ(packet->rows->size(), 1u);
+        EXPECT_EQ(packet->rows->Value((*packet->rows)[0], 0), TableValue(c.expected));
     }
 }
 
