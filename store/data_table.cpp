@@ -223,6 +223,9 @@ const RecordList* TDataTable::Records() const {
 void TDataTable::Adopt(std::shared_ptr<TableSchema> schema, std::unique_ptr<RecordList> records) {
     if (parent_)
         Fail("eine Untertabelle übernimmt keine eigenen Datensätze.");
+    if (records && (records->FieldCount() != schema->FieldCount() ||
+                    records->NestedCount() != schema->NestedCount()))
+        Fail("die Datensätze passen nicht zu den Feldern.");
     if (Active())
         Cancel();
     const bool newFields = schema != schema_;
@@ -480,8 +483,7 @@ void TDataTable::BeginNewRecord(bool atCursor) {
     } else {
         Sync();
     }
-    const auto begin = list_->Order().begin(), end = list_->Order().end();
-    const size_t physical = size_t((current != kNoRow ? std::find(begin, end, current) : end) - begin);
+    const size_t physical = current != kNoRow ? list_->PositionOf(current) : list_->size();
     const RowId row = list_->InsertNulls(physical);
     if (master_ && masterKey_)
         list_->SetValue(row, idField_, *masterKey_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <bit>
 #include <stdexcept>
 
@@ -76,11 +77,12 @@ struct Mask {
 };
 
 struct RecordList::Column {
-    enum class Form : uint8_t { Constant, Codes8, Codes16, Exceptions, Every };
+    enum class Form : uint8_t { Constant, Runs, Codes8, Codes16, Exceptions, Every };
     Form form = Form::Constant;
-    int sameAs = -1;         // Exceptions: the earlier column the other rows repeat, or -1
-    TableValue base;         // Constant, and Exceptions without sameAs
-    std::vector<TableValue> values; // dictionary, exceptions in row order, or every row's
+    int sameAs = -1;                // Exceptions: the earlier column the other rows repeat, or -1
+    TableValue base;                // Constant, and Exceptions without sameAs
+    std::vector<TableValue> values; // runs, dictionary, exceptions in row order, or every row's
+    std::unique_ptr<uint16_t[]> starts; // Runs: the first row of each
     std::unique_ptr<uint8_t[]> codes;
     std::unique_ptr<Mask> mask;
 };
@@ -127,21 +129,35 @@ RowId RecordList::Append(std::span<const TableValue> values) {
     if (values.size() > std::size_t(fieldCount_))
         throw std::out_of_range("more values than fields");
     const RowId row = NewSlot();
-    order_.push_back(row);
+    if (!sequential_)
+        order_.push_back(row);
     TableValue* cells = Cell(*groups_.back(), row, 0);
     std::copy(values.begin(), values.end(), cells);
     return row;
 }
 
 RowId RecordList::InsertNulls(std::size_t position) {
-    if (position > order_.size())
+    if (position > size())
         throw std::out_of_range("row position");
+    if (position < size())
+        Unsequence();
     const RowId row = NewSlot();
-    order_.insert(order_.begin() + std::ptrdiff_t(position), row);
+    if (!sequential_)
+        order_.insert(order_.begin() + std::ptrdiff_t(position), row);
     return row;
 }
 
+void RecordList::Unsequence() {
+    if (!sequential_)
+        return;
+    order_.resize(slots_);
+    for (RowId i = 0; i < slots_; ++i)
+        order_[i] = i;
+    sequential_ = false;
+}
+
 void RecordList::Erase(std::size_t position) {
+    Unsequence();
     const RowId row = order_.at(position);
     order_.erase(order_.begin() + std::ptrdiff_t(position));
     for (auto& slot : children_)
@@ -153,6 +169,8 @@ void RecordList::Erase(std::size_t position) {
 }
 
 std::size_t RecordList::PositionOf(RowId row) const {
+    if (sequential_)
+        return row < slots_ ? row : slots_;
     for (std::size_t i = order_.size(); i-- > 0;)
         if (order_[i] == row)
             return i;
@@ -162,6 +180,7 @@ std::size_t RecordList::PositionOf(RowId row) const {
 void RecordList::clear() {
     groups_ = decltype(groups_)();
     order_ = decltype(order_)();
+    sequential_ = true;
     reopened_.clear();
     for (auto& slot : children_)
         slot = std::vector<std::unique_ptr<RecordList>>();
@@ -187,6 +206,11 @@ TableValue RecordList::SealedValue(const Group& group, int field, unsigned index
     switch (c.form) {
     case Column::Form::Constant:
         return c.base;
+    case Column::Form::Runs: {
+        const uint16_t* starts = c.starts.get();
+        return c.values[std::size_t(
+            std::upper_bound(starts, starts + c.values.size(), uint16_t(index)) - starts - 1)];
+    }
     case Column::Form::Codes8:
         return c.values[c.codes[index]];
     case Column::Form::Codes16:
@@ -281,10 +305,12 @@ void RecordList::Seal(Group& group) {
 RecordList::Column RecordList::CodeColumn(const TableValue* cells, int field) const {
     const std::size_t stride = std::size_t(fieldCount_);
     const TableValue* column = cells + field;
-    const auto at = [&](unsigned i) -> const TableValue& { return column[std::size_t(i) * stride]; };
+    const auto at = [&](unsigned i) -> const TableValue& {
+        return column[std::size_t(i) * stride];
+    };
 
     // Every form's cost in bytes, and the cheapest.
-    enum class Choice { Codes, Exceptions, SameAs, Every };
+    enum class Choice { Runs, Codes, Exceptions, SameAs, Every };
     Choice best = Choice::Every;
     std::size_t bestBytes = 0;
     for (unsigned i = 0; i < kGroupRows; ++i)
@@ -295,6 +321,15 @@ RecordList::Column RecordList::CodeColumn(const TableValue* cells, int field) co
             bestBytes = bytes;
         }
     };
+
+    // Runs of one value: rows of one event follow each other.
+    {
+        std::size_t bytes = StoredBytes(at(0)) + sizeof(uint16_t);
+        for (unsigned i = 1; i < kGroupRows; ++i)
+            if (!at(i).Identical(at(i - 1)))
+                bytes += StoredBytes(at(i)) + sizeof(uint16_t);
+        consider(Choice::Runs, bytes);
+    }
 
     auto distinct = std::make_unique<Distinct>();
     std::vector<uint16_t> codes(kGroupRows);
@@ -338,8 +373,7 @@ RecordList::Column RecordList::CodeColumn(const TableValue* cells, int field) co
         }
         consider(Choice::Codes, bytes);
         const TableValue& value = at(distinct->FirstRow(commonest));
-        const std::size_t own =
-            exceptionBytes([&](unsigned i) { return codes[i] == commonest; });
+        const std::size_t own = exceptionBytes([&](unsigned i) { return codes[i] == commonest; });
         if (own < baseBytes) {
             base = value;
             baseBytes = own;
@@ -369,6 +403,20 @@ RecordList::Column RecordList::CodeColumn(const TableValue* cells, int field) co
 
     Column c;
     switch (best) {
+    case Choice::Runs: {
+        c.form = Column::Form::Runs;
+        std::vector<uint16_t> starts{0};
+        c.values.push_back(at(0));
+        for (unsigned i = 1; i < kGroupRows; ++i)
+            if (!at(i).Identical(at(i - 1))) {
+                starts.push_back(uint16_t(i));
+                c.values.push_back(at(i));
+            }
+        c.values.shrink_to_fit();
+        c.starts = std::make_unique_for_overwrite<uint16_t[]>(starts.size());
+        std::copy(starts.begin(), starts.end(), c.starts.get());
+        break;
+    }
     case Choice::Codes: {
         const bool narrow = distinct->Size() <= 256;
         c.form = narrow ? Column::Form::Codes8 : Column::Form::Codes16;
@@ -401,8 +449,7 @@ RecordList::Column RecordList::CodeColumn(const TableValue* cells, int field) co
             uint64_t bits = 0;
             for (unsigned b = 0; b < 64; ++b) {
                 const unsigned i = w * 64 + b;
-                const TableValue& like =
-                    c.sameAs >= 0 ? earlier[std::size_t(i) * stride] : c.base;
+                const TableValue& like = c.sameAs >= 0 ? earlier[std::size_t(i) * stride] : c.base;
                 if (!like.Identical(at(i))) {
                     bits |= uint64_t(1) << b;
                     ++count;
@@ -437,10 +484,12 @@ std::size_t RecordList::HeapBytes() const {
         return sum;
     };
     for (const auto& group : groups_) {
-        bytes += sizeof(Group) + valuesBytes(group->cells) +
-                 group->columns.capacity() * sizeof(Column);
+        bytes +=
+            sizeof(Group) + valuesBytes(group->cells) + group->columns.capacity() * sizeof(Column);
         for (const Column& c : group->columns) {
             bytes += valuesBytes(c.values);
+            if (c.form == Column::Form::Runs)
+                bytes += c.values.size() * sizeof(uint16_t);
             if (c.form == Column::Form::Codes8)
                 bytes += kGroupRows;
             else if (c.form == Column::Form::Codes16)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <vector>
@@ -35,12 +36,47 @@ public:
     int NestedCount() const { return nestedCount_; }
 
     // --- Order
-    std::size_t size() const { return order_.size(); }
-    bool empty() const { return order_.empty(); }
-    // The rows in their order.
-    std::span<const RowId> Order() const { return order_; }
-    RowId operator[](std::size_t position) const { return order_[position]; }
-    RowId back() const { return order_.back(); }
+    std::size_t size() const { return sequential_ ? slots_ : order_.size(); }
+    bool empty() const { return size() == 0; }
+    RowId operator[](std::size_t position) const {
+        return sequential_ ? RowId(position) : order_[position];
+    }
+    RowId back() const { return (*this)[size() - 1]; }
+
+    // The rows in their order, for range-for and the standard algorithms.
+    class OrderIterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = RowId;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const RowId*;
+        using reference = RowId;
+
+        OrderIterator() = default;
+        OrderIterator(const RecordList* list, std::size_t position)
+            : list_(list), position_(position) {}
+        RowId operator*() const { return (*list_)[position_]; }
+        OrderIterator& operator++() {
+            ++position_;
+            return *this;
+        }
+        OrderIterator operator++(int) {
+            OrderIterator before = *this;
+            ++position_;
+            return before;
+        }
+        bool operator==(const OrderIterator& other) const { return position_ == other.position_; }
+
+    private:
+        const RecordList* list_ = nullptr;
+        std::size_t position_ = 0;
+    };
+    struct OrderRange {
+        OrderIterator first, last;
+        OrderIterator begin() const { return first; }
+        OrderIterator end() const { return last; }
+    };
+    OrderRange Order() const { return {OrderIterator(this, 0), OrderIterator(this, size())}; }
 
     // --- Rows (values in field order; missing trailing values are null)
     RowId Append(std::span<const TableValue> values = {});
@@ -81,6 +117,7 @@ private:
     RowId NewSlot();
     Group& Writable(RowId row);
     void Seal(Group& group);
+    void Unsequence();
     void Open(Group& group);
     TableValue* Cell(Group& group, RowId row, int field);
     TableValue SealedValue(const Group& group, int field, unsigned index) const;
@@ -90,9 +127,12 @@ private:
     int nestedCount_;
     uint64_t serialBase_;
     std::vector<std::unique_ptr<Group>> groups_;
-    RowId slots_ = 0;                      // ids handed out; deleted ones are not reused
+    RowId slots_ = 0; // ids handed out; deleted ones are not reused
+    // While rows were only appended their order is their ids and order_ stays empty: result
+    // tables need no index.
+    bool sequential_ = true;
     std::vector<RowId> order_;
-    std::vector<std::size_t> reopened_;    // full groups written to, oldest first
+    std::vector<std::size_t> reopened_; // full groups written to, oldest first
     // Per nested slot, the child rows by row id.
     std::vector<std::vector<std::unique_ptr<RecordList>>> children_;
 };

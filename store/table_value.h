@@ -49,7 +49,8 @@ public:
     bool operator==(const TableValue& other) const;
     // Same alternative and bits (-0 is not +0), texts by content: what storage may share.
     bool Identical(const TableValue& other) const {
-        return bits_ == other.bits_ || (IsString() && other.IsString() && String() == other.String());
+        return bits_ == other.bits_ ||
+               (IsString() && other.IsString() && String() == other.String());
     }
     // Equal for identical values.
     uint64_t Hash() const;
