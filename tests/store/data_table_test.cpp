@@ -324,5 +324,58 @@ TEST(DataTable, DefinitionAndLifeCycleErrors) {
     EXPECT_EQ(table.FieldCount(), 2);
 }
 
+// A table of result size: cursors, order, filter and edits work the same on rows that are
+// kept by column, and an edit cancelled there gives back the bits it replaced.
+TEST(DataTable, BigTablesBehaveLikeSmallOnes) {
+    TDataTable table("CDSEreignisseBauwerke");
+    table.Schema().AddInteger("Nr");
+    table.Schema().AddString("Name", 20);
+    table.Schema().AddFloat("Q");
+    table.CreateDataSet();
+    constexpr int kRows = 10000;
+    for (int i = 0; i < kRows; ++i)
+        table.AppendRecordUnchecked(std::vector<TableValue>{
+            TableValue(int32_t(i / 40)), TableValue("RÜB" + std::to_string(i % 40)),
+            TableValue(i % 3 == 0 ? 0.0 : 0.1 * i)});
+    EXPECT_EQ(table.RecordCount(), kRows);
+    table.SetRecNo(5001);
+    EXPECT_EQ(table.FieldByName("Nr").AsInteger(), 125);
+    EXPECT_EQ(table.FieldByName("Name").AsString(), "RÜB0");
+
+    // An edit in an early group, cancelled, then one posted.
+    table.SetRecNo(2);
+    table.Edit();
+    table.FieldByName("Q").SetAsFloat(-0.0);
+    table.Cancel();
+    EXPECT_EQ(table.FieldByName("Q").AsFloat(), 0.1);
+    table.Edit();
+    table.FieldByName("Name").SetAsString("geändert");
+    table.Post();
+
+    table.SetFilter("Name = 'RÜB7'");
+    table.SetFiltered(true);
+    EXPECT_EQ(table.RecordCount(), kRows / 40);
+    table.SetFiltered(false);
+    table.SetIndexFieldNames("Q");
+    table.Last();
+    EXPECT_EQ(table.FieldByName("Q").AsFloat(), 0.1 * (kRows - 2)); // the last row has 0
+    table.First();
+    EXPECT_EQ(table.FieldByName("Q").AsFloat(), 0.0);
+    table.SetIndexFieldNames("");
+    EXPECT_TRUE(table.Locate("Name", TableValue("geändert")));
+    EXPECT_EQ(table.RecNo(), 2);
+    table.Delete();
+    EXPECT_EQ(table.RecordCount(), kRows - 1);
+    EXPECT_EQ(table.FieldByName("Nr").AsInteger(), 0);
+    EXPECT_EQ(table.FieldByName("Name").AsString(), "RÜB2");
+    table.Insert();
+    table.FieldByName("Nr").SetAsInteger(-1);
+    table.Post();
+    EXPECT_EQ(table.RecNo(), 2);
+    table.Next();
+    EXPECT_EQ(table.FieldByName("Name").AsString(), "RÜB2");
+    EXPECT_EQ(table.Lookup("Nr", TableValue(int32_t(249)), "Name"), TableValue("RÜB0"));
+}
+
 } // namespace
 } // namespace quelmo
