@@ -308,8 +308,10 @@ void TKEZ::RunStart(const RunContext& run) {
         } else {
             wetting_ -= e;
         }
-        if (run.Recording)
+        if (run.Recording) {
+            Production.FlushYear();
             Production.Year.Stat2 += (e - r) * au_;
+        }
     } else {
         const double v = -e;
         wetting_ = std::min(bve_, wetting_ + v);
@@ -470,7 +472,7 @@ bool TKEZ::AtRest(double e, const RunContext& run) const {
             // Only a catchment that nothing hands water to finds it unchanged next time.
             currentIsDryWeather_ = yearFollowsProduction_;
             if (run.Recording)
-                p.AccumulateDeferringPH(Production.Year);
+                Production.AddToYear(p, false);
             return;
         }
     } else {
@@ -504,7 +506,7 @@ bool TKEZ::AtRest(double e, const RunContext& run) const {
         // The step's current vector starts empty: nothing reaches a catchment before its rain.
         p.AccumulateIntoEmpty(State.Current);
         if (run.Recording)
-            p.AccumulateDeferringPH(Production.Year);
+            Production.AddToYear(p, false);
     } else if (State.Current.Q != 0.0) {
         State.Current.Clear();
     }

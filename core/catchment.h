@@ -144,11 +144,14 @@ public:
     [[gnu::always_inline]] void StepInRun(RunContext& run) {
         const bool same = handsOnSame_;
         handsOnSame_ = false;
+        const bool counts = run.Recording && !yearFollowsProduction_;
         if (State.Current.Q > 0.0) {
-            if (run.Recording && !yearFollowsProduction_)
-                State.Current.AccumulateDeferringPH(State.Year);
+            if (counts)
+                State.AddToYear(State.Current, same && run.CountRepeats);
             if (followerTarget_)
                 followerTarget_->Receive(State.Current, same);
+        } else if (counts) {
+            State.SkipYear(same && run.CountRepeats);
         }
     }
     // For a catchment that nothing hands water to, set by the run: its step vector is its
@@ -312,7 +315,7 @@ private:
         }
         if (currentIsDryWeather_) {
             if (run.Recording)
-                Production.Current.AccumulateDeferringPH(Production.Year);
+                Production.AddToYear(Production.Current, run.CountRepeats);
         } else if (State.Current.Q != 0.0) {
             State.Current.Clear();
         }

@@ -85,9 +85,11 @@ QUELMO_STEP_CLONES void TCON::DelayStep(RunContext& run) {
     // The base step.
     if (State.Current.Q > 0.0) {
         if (run.Recording)
-            State.Current.AccumulateDeferringPH(State.Year);
+            State.AddToYear(State.Current, same && run.CountRepeats);
         if (followerTarget_)
             followerTarget_->Receive(State.Current, same);
+    } else if (run.Recording) {
+        State.SkipYear(same && run.CountRepeats);
     }
 }
 

@@ -291,6 +291,70 @@ QUELMO_STEP_CLONES void TFrachten::AccumulateDeferringPH(TFrachten& t) const {
     t.MixDeferringPH(1.0, *this);
 }
 
+QUELMO_STEP_CLONES void TFrachten::AccumulateRepeatedDeferringPH(TFrachten& t, uint32_t n) const {
+    // The slots in four-wide registers, the carbonate state in one of them so that SetsPH's
+    // quick test is a few vector instructions; every addition is the scalar one, so the bits
+    // are MixDeferringPH's. PHQ is not added: MixDeferringPH keeps the target's unless it
+    // settles a pending pH.
+    typedef double V4 __attribute__((vector_size(32)));
+    typedef int64_t M4 __attribute__((vector_size(32)));
+    const V4 ac = {Q, Alk, TIC, O2}, al = {BSB5, NH4N, AFS, CSB};
+    const V4 b0 = {Stat1, Stat2, Stat3, Store}, b1 = {Stat5, Duration, NaturalRunoff, Inflow},
+             b2 = {Stat9, StormVolume, InfiltrationVolume, SewageVolume};
+    V4 c = {t.Q, t.Alk, t.TIC, t.O2}, l = {t.BSB5, t.NH4N, t.AFS, t.CSB};
+    V4 y0 = {t.Stat1, t.Stat2, t.Stat3, t.Store},
+       y1 = {t.Stat5, t.Duration, t.NaturalRunoff, t.Inflow},
+       y2 = {t.Stat9, t.StormVolume, t.InfiltrationVolume, t.SewageVolume};
+    double phq = t.PHQ;
+    uint64_t pending = t.phPending_;
+    // SetsPH's quick test: q > 1e-11, alk > 2e-11·q, tic > alk·(1 + 1e-13), each below 1e280.
+    const V4 scale = {0.0, 2e-11, 1.0 + 1e-13, 0.0};
+    const M4 keep = {0, -1, -1, 0};
+    const V4 floor = {1e-11, 0.0, 0.0, 0.0};
+    const V4 ceiling = {1e280, 1e280, 1e280, 1e280};
+    for (uint32_t i = 0; i < n; ++i) {
+        const V4 before = c;
+        c += ac;
+        l += al;
+        y0 += b0;
+        y1 += b1;
+        y2 += b2;
+        const V4 shifted = __builtin_shuffle(c, M4{0, 0, 1, 3}); // q, q, alk, o2
+        const V4 bound = (V4)(((M4)(shifted * scale) & keep) | (M4)floor);
+        const M4 ok = (c > bound) & (c < ceiling);
+        const bool sets = (ok[0] & ok[1] & ok[2]) != 0 || SetsPH(c[0], c[2], c[1]);
+        if (sets) {
+            pending = 1;
+        } else {
+            if (pending)
+                phq = CarbonatePHOr(before[0], before[2], before[1], phq);
+            pending = 0;
+        }
+    }
+    t.Q = c[0];
+    t.BSB5 = l[0];
+    t.NH4N = l[1];
+    t.AFS = l[2];
+    t.CSB = l[3];
+    t.Alk = c[1];
+    t.PHQ = phq;
+    t.TIC = c[2];
+    t.O2 = c[3];
+    t.phPending_ = pending;
+    t.Stat1 = y0[0];
+    t.Stat2 = y0[1];
+    t.Stat3 = y0[2];
+    t.Store = y0[3];
+    t.Stat5 = y1[0];
+    t.Duration = y1[1];
+    t.NaturalRunoff = y1[2];
+    t.Inflow = y1[3];
+    t.Stat9 = y2[0];
+    t.StormVolume = y2[1];
+    t.InfiltrationVolume = y2[2];
+    t.SewageVolume = y2[3];
+}
+
 QUELMO_STEP_CLONES void TFrachten::AccumulateIntoEmpty(TFrachten& t) const {
     // Adding to +0 turns -0 into +0 and keeps everything else; the cleared target's pH × Q of 0
     // is what a state that sets no pH keeps, and one that sets a pH has it pending.

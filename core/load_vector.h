@@ -162,6 +162,9 @@ public:
 
     // The same operations for the time step, with the target's pH update deferred.
     void AccumulateDeferringPH(TFrachten& target) const;
+    // AccumulateDeferringPH(target) n times over, the same bits, with the target in registers
+    // between the additions.
+    void AccumulateRepeatedDeferringPH(TFrachten& target, uint32_t n) const;
     // AccumulateDeferringPH into a cleared target, which it only writes: the same bits.
     void AccumulateIntoEmpty(TFrachten& target) const;
     void AddWeightedAllDeferringPH(double w, const TFrachten& v);

@@ -127,7 +127,8 @@ QUELMO_STEP_CLONES void TRU::OverflowStep(RunContext& run) {
         run.WetFlag = true;
     const bool script = ScriptActive && !PreparedScript.empty() && run.Scripts;
     double g = 0.0;
-    if (!script && keptThrottle_.Matches(QDRun, w, in, InflowRepeats())) {
+    const bool kept = !script && keptThrottle_.Matches(QDRun, w, in, InflowRepeats());
+    if (kept) {
         // The same throttle as in the last step, which spilled nothing.
         if (keptThrottle_.flows && followerTarget_)
             followerTarget_->Receive(throttle, true);
@@ -164,13 +165,16 @@ QUELMO_STEP_CLONES void TRU::OverflowStep(RunContext& run) {
         return;
     const bool eventOn = run.WetFlag || run.EventWet;
     RecordInflow(run, eventOn);
+    const bool same = kept && run.CountRepeats;
     if (throttle.Q > 0.0) {
-        throttle.AccumulateDeferringPH(Throttle.Year);
+        Throttle.AddToYear(throttle, same);
         if (eventOn) {
             if (std::fabs(throttle.Q - throttle.DryPart()) > theta)
                 Throttle.AddHours(run.StepHours);
             throttle.AccumulateDeferringPH(Throttle.EventSum);
         }
+    } else {
+        Throttle.SkipYear(same);
     }
     if (kue.Q > 0.0) {
         KUEOut.State.Gather(kue, run.EventSumsGather);

@@ -86,8 +86,10 @@ template <class F> void ForEachSumState(TElement* e, F&& f) {
         f(AsCatchment(e).Production);
 }
 
-// Event and yearly sums defer their pH during the steps; rows and rolls read them settled.
+// Event and yearly sums defer their pH, and yearly sums repeated additions, during the steps;
+// rows and rolls read them settled.
 void SettleSums(TElement* e) {
+    ForEachSumState(e, [](TState& s) { s.FlushYear(); });
     if (IsCatchmentKind(e->Kind()))
         AsCatchment(e).CompleteYear();
     ForEachSumState(e, [](TState& s) {
@@ -575,6 +577,7 @@ void TSimulation::BuildStepTable() {
         if (e->ScriptActive && !e->PreparedScript.empty())
             scripts = true;
     const bool keepInflow = keepGatheredInflow_ && !scripts;
+    CountRepeats = countRepeats_;
     for (TElement* e : Elements) {
         const std::type_info& type = typeid(*e);
         StepKind kind = StepKind::Virtual;
@@ -728,6 +731,8 @@ double TSimulation::GrossRain() const {
 }
 
 void TSimulation::EndSteps() {
+    // Whatever steps elements after the run reads its yearly sums as it goes.
+    CountRepeats = false;
     for (const StepEntry& s : steps_) {
         if (s.kind == StepKind::Catchment)
             static_cast<TKEZ*>(s.element)->FinishRun();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/load_vector.h"
 
 namespace quelmo {
@@ -8,28 +10,62 @@ namespace quelmo {
 struct TState {
     TFrachten Current;
     TFrachten EventSum;
+    // Holds the additions counted by AddToYear only once FlushYear made them.
     TFrachten Year;
     TFrachten Total;
     double Carry = 0.0;
 
+    // Adds a step's vector to the year. `same`: the vector holds the bits it held when the last
+    // step came here (added it or passed SkipYear). Such a repetition is only counted: a dry
+    // step repeats the last one for most elements, and making the counted additions at once,
+    // in order, gives the same bits for much less work.
+    void AddToYear(const TFrachten& step, bool same) {
+        if (same) {
+            if (yearRepeats_ == 0)
+                repeated_ = step;
+            ++yearRepeats_;
+            return;
+        }
+        FlushYear();
+        step.AccumulateDeferringPH(Year);
+    }
+    // For a step that adds nothing to the year: a repetition may not follow on from an earlier
+    // step's vector.
+    void SkipYear(bool same) {
+        if (!same)
+            FlushYear();
+    }
+    // Makes the counted additions; before anything else reads or writes Year.
+    void FlushYear() {
+        if (yearRepeats_ > 0) {
+            repeated_.AccumulateRepeatedDeferringPH(Year, yearRepeats_);
+            yearRepeats_ = 0;
+        }
+    }
     // Adds a step's vector to the year and, while events gather, to the event sum.
-    void Gather(const TFrachten& step, bool eventSumsGather) {
+    void Gather(const TFrachten& step, bool eventSumsGather, bool same = false) {
         if (eventSumsGather)
             step.AccumulateDeferringPH(EventSum);
-        step.AccumulateDeferringPH(Year);
+        AddToYear(step, same);
     }
     // Counts a step of `hours` into the event's and the year's duration.
     void AddHours(double hours) {
         EventSum.Duration += hours;
+        FlushYear();
         Year.Duration += hours;
     }
-    // Clears the four vectors, not Carry.
+    // Clears the four vectors and what is counted, not Carry.
     void ClearAll() {
         Current.Clear();
         EventSum.Clear();
         Year.Clear();
         Total.Clear();
+        yearRepeats_ = 0;
     }
+
+private:
+    uint32_t yearRepeats_ = 0;
+    TFrachten repeated_;
 };
 
 } // namespace quelmo

@@ -71,7 +71,8 @@ void EmptyOrScale(TFrachten& store, double drawn) {
 } // namespace
 
 [[gnu::always_inline]] inline void TBauwerk::RecordOutflows(const RunContext& run, bool eventOn,
-                                                            double overflowShare, double excess) {
+                                                            double overflowShare, double excess,
+                                                            bool kept) {
     const double theta = run.ZeroThreshold;
     TFrachten& throttle = Throttle.Current;
     TFrachten& kue = KUEOut.State.Current;
@@ -82,10 +83,13 @@ void EmptyOrScale(TFrachten& store, double drawn) {
         BUEOut.State.Gather(bue, run.EventSumsGather);
     if (overflowShare > kOverflowDurationShare)
         BUEOut.State.AddHours(run.StepHours);
+    const bool same = kept && run.CountRepeats;
     if (throttle.Q > 0.0) {
-        Throttle.Gather(throttle, run.EventSumsGather);
+        Throttle.Gather(throttle, run.EventSumsGather, same);
         if (eventOn && std::fabs(throttle.Q - throttle.DryPart()) > theta)
             Throttle.AddHours(run.StepHours);
+    } else {
+        Throttle.SkipYear(same);
     }
     if (kue.Q != 0.0)
         KUEOut.State.Gather(kue, run.EventSumsGather);
@@ -116,7 +120,7 @@ QUELMO_STEP_CLONES void TBauwerk::StorageStep(RunContext& run) {
             return;
         const bool eventOn = run.WetFlag || run.EventWet;
         RecordInflow(run, eventOn);
-        RecordOutflows(run, eventOn, keptStep_.overflowShare, keptStep_.excess);
+        RecordOutflows(run, eventOn, keptStep_.overflowShare, keptStep_.excess, true);
         return;
     }
     keptThrottle_.kept = false;
@@ -213,7 +217,7 @@ QUELMO_STEP_CLONES void TBauwerk::StorageStep(RunContext& run) {
         return;
     const bool eventOn = run.WetFlag || run.EventWet;
     RecordInflow(run, eventOn);
-    RecordOutflows(run, eventOn, overflow * rin, excess);
+    RecordOutflows(run, eventOn, overflow * rin, excess, false);
 }
 
 double TEBW::SettlementO2Saturation() const {

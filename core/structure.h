@@ -106,9 +106,12 @@ protected:
     // In the header, so that the step functions take it without a call of its own.
     void RecordInflow(const RunContext& run, bool eventOn) {
         TFrachten& in = State.Current;
-        if (in.Q <= 0.0)
+        const bool same = InflowRepeats() && run.CountRepeats;
+        if (in.Q <= 0.0) {
+            State.SkipYear(same);
             return;
-        in.AccumulateDeferringPH(State.Year);
+        }
+        State.AddToYear(in, same);
         if (!eventOn)
             return;
         in.AccumulateDeferringPH(State.EventSum);
@@ -118,7 +121,9 @@ protected:
 
 private:
     // Adds the step's throttle and overflows to the event and year sums, with their hours.
-    void RecordOutflows(const RunContext& run, bool eventOn, double overflowShare, double excess);
+    // kept: the throttle is the one the last step passed on.
+    void RecordOutflows(const RunContext& run, bool eventOn, double overflowShare, double excess,
+                        bool kept);
 };
 
 // Storage structure: splits the static load cases and summary between throttle, clarifier

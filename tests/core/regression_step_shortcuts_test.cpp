@@ -198,6 +198,40 @@ TEST(DeferredPH, SumsGiveTheBitsOfStepByStepUpdates) {
     EXPECT_GT(keptSteps, 20);
 }
 
+// A repetition counted and made at once gives the bits of adding it step by step: every slot,
+// the pH and its pending mark, from sums that set a pH, keep one or are pending, with inflows
+// that take them across (carbon a rounding above the alkalinity, volumes at the cut-off, -0).
+TEST(RepeatedAdditions, GiveTheBitsOfAddingStepByStep) {
+    std::vector<TFrachten> starts = {TFrachten()};
+    TFrachten sum;
+    for (const TFrachten& in : kSumInflows) {
+        in.AccumulateDeferringPH(sum);
+        starts.push_back(sum);
+    }
+    TFrachten negativeZero;
+    negativeZero.Q = -0.0;
+    negativeZero.Stat2 = -0.0;
+    negativeZero.TIC = -0.0;
+    starts.push_back(negativeZero);
+    std::vector<TFrachten> addends(std::begin(kSumInflows), std::end(kSumInflows));
+    TFrachten drain = Water(0.4, 7.2, 2.5, 0.0);
+    drain.Q = -0.05; // a sum that shrinks to its cut-off and below
+    drain.Duration = 1.0 / 12.0;
+    drain.SewageVolume = 0.3;
+    addends.push_back(drain);
+    addends.push_back(negativeZero);
+    for (std::size_t s = 0; s < starts.size(); ++s)
+        for (std::size_t a = 0; a < addends.size(); ++a)
+            for (uint32_t n : {0u, 1u, 2u, 7u, 300u}) {
+                TFrachten stepwise = starts[s], counted = starts[s];
+                for (uint32_t i = 0; i < n; ++i)
+                    addends[a].AccumulateDeferringPH(stepwise);
+                addends[a].AccumulateRepeatedDeferringPH(counted, n);
+                ASSERT_TRUE(quelmo::SameBits(stepwise, counted))
+                    << "start " << s << ", addend " << a << ", " << n << " times";
+            }
+}
+
 struct PendingCase {
     const char* what;
     void (*op)(TFrachten& sum, const TFrachten& otherSum);
