@@ -144,14 +144,11 @@ public:
     [[gnu::always_inline]] void StepInRun(RunContext& run) {
         const bool same = handsOnSame_;
         handsOnSame_ = false;
-        const bool counts = run.Recording && !yearFollowsProduction_;
         if (State.Current.Q > 0.0) {
-            if (counts)
+            if (run.Recording && !yearFollowsProduction_)
                 State.AddToYear(State.Current, same && run.CountRepeats);
             if (followerTarget_)
                 followerTarget_->Receive(State.Current, same);
-        } else if (counts) {
-            State.SkipYear(same && run.CountRepeats);
         }
     }
     // For a catchment that nothing hands water to, set by the run: its step vector is its

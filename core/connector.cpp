@@ -88,8 +88,6 @@ QUELMO_STEP_CLONES void TCON::DelayStep(RunContext& run) {
             State.AddToYear(State.Current, same && run.CountRepeats);
         if (followerTarget_)
             followerTarget_->Receive(State.Current, same);
-    } else if (run.Recording) {
-        State.SkipYear(same && run.CountRepeats);
     }
 }
 

@@ -165,16 +165,13 @@ QUELMO_STEP_CLONES void TRU::OverflowStep(RunContext& run) {
         return;
     const bool eventOn = run.WetFlag || run.EventWet;
     RecordInflow(run, eventOn);
-    const bool same = kept && run.CountRepeats;
     if (throttle.Q > 0.0) {
-        Throttle.AddToYear(throttle, same);
+        Throttle.AddToYear(throttle, kept && run.CountRepeats);
         if (eventOn) {
             if (std::fabs(throttle.Q - throttle.DryPart()) > theta)
                 Throttle.AddHours(run.StepHours);
             throttle.AccumulateDeferringPH(Throttle.EventSum);
         }
-    } else {
-        Throttle.SkipYear(same);
     }
     if (kue.Q > 0.0) {
         KUEOut.State.Gather(kue, run.EventSumsGather);

@@ -15,10 +15,11 @@ struct TState {
     TFrachten Total;
     double Carry = 0.0;
 
-    // Adds a step's vector to the year. `same`: the vector holds the bits it held when the last
-    // step came here (added it or passed SkipYear). Such a repetition is only counted: a dry
-    // step repeats the last one for most elements, and making the counted additions at once,
-    // in order, gives the same bits for much less work.
+    // Adds a step's vector to the year. `same`: the vector holds the bits it held in the last
+    // step. Such a repetition is only counted: a dry step repeats the last one for most
+    // elements, and making the counted additions at once, in order, gives the same bits for
+    // much less work. A step that adds nothing for a reason of the vector's own bits (no
+    // volume) adds nothing for their repetition either, so a count never spans other bits.
     void AddToYear(const TFrachten& step, bool same) {
         if (same) {
             if (yearRepeats_ == 0)
@@ -28,12 +29,6 @@ struct TState {
         }
         FlushYear();
         step.AccumulateDeferringPH(Year);
-    }
-    // For a step that adds nothing to the year: a repetition may not follow on from an earlier
-    // step's vector.
-    void SkipYear(bool same) {
-        if (!same)
-            FlushYear();
     }
     // Makes the counted additions; before anything else reads or writes Year.
     void FlushYear() {

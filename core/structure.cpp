@@ -83,13 +83,10 @@ void EmptyOrScale(TFrachten& store, double drawn) {
         BUEOut.State.Gather(bue, run.EventSumsGather);
     if (overflowShare > kOverflowDurationShare)
         BUEOut.State.AddHours(run.StepHours);
-    const bool same = kept && run.CountRepeats;
     if (throttle.Q > 0.0) {
-        Throttle.Gather(throttle, run.EventSumsGather, same);
+        Throttle.Gather(throttle, run.EventSumsGather, kept && run.CountRepeats);
         if (eventOn && std::fabs(throttle.Q - throttle.DryPart()) > theta)
             Throttle.AddHours(run.StepHours);
-    } else {
-        Throttle.SkipYear(same);
     }
     if (kue.Q != 0.0)
         KUEOut.State.Gather(kue, run.EventSumsGather);

@@ -106,12 +106,9 @@ protected:
     // In the header, so that the step functions take it without a call of its own.
     void RecordInflow(const RunContext& run, bool eventOn) {
         TFrachten& in = State.Current;
-        const bool same = InflowRepeats() && run.CountRepeats;
-        if (in.Q <= 0.0) {
-            State.SkipYear(same);
+        if (in.Q <= 0.0)
             return;
-        }
-        State.AddToYear(in, same);
+        State.AddToYear(in, InflowRepeats() && run.CountRepeats);
         if (!eventOn)
             return;
         in.AccumulateDeferringPH(State.EventSum);

@@ -363,7 +363,8 @@ void PrintTo(const KeptInflowCase& c, std::ostream* os) {
 class KeptInflow : public ::testing::TestWithParam<KeptInflowCase> {};
 
 // Structures and plants that keep the inflow they gathered over dry steps hold, after every
-// step, the very bits of gathering it afresh, and the run ends with the same totals.
+// step, the very bits of gathering it afresh; yearly sums that count repeated step vectors end
+// every year (here two) with the bits of adding every step, and so the run's totals.
 TEST_P(KeptInflow, EveryStepHoldsTheBitsOfGatheringAfresh) {
     const KeptInflowCase& c = GetParam();
     struct Twin {
@@ -371,14 +372,15 @@ TEST_P(KeptInflow, EveryStepHoldsTheBitsOfGatheringAfresh) {
         StepDigests output;
         std::vector<Entry> outcome;
     };
-    auto run = [&c](Twin& t, bool keep) {
+    auto run = [&c](Twin& t, bool shortcuts) {
         NetworkBuilder net{t.model};
         c.build(net);
         TSimulation sim(net.Root(), t.output);
-        sim.SetKeepGatheredInflow(keep);
+        sim.SetKeepGatheredInflow(shortcuts);
+        sim.SetCountRepeats(shortcuts);
         t.output.sim = &sim;
         // The root steps last: the digest sees every element after its step.
-        ASSERT_EQ(sim.Run(ComposeDateTime(2011, 5, 1), 0.0, ComposeDateTime(2011, 9, 1), 0.0,
+        ASSERT_EQ(sim.Run(ComposeDateTime(2011, 9, 1), 0.0, ComposeDateTime(2012, 1, 15), 0.0,
                           net.Root()->Element()),
                   TSimulation::Outcome::Finished);
         t.outcome = Outcome(sim, t.output);
@@ -394,8 +396,8 @@ TEST_P(KeptInflow, EveryStepHoldsTheBitsOfGatheringAfresh) {
     for (std::size_t i = 0; i < kept.outcome.size(); ++i)
         EXPECT_TRUE(kept.outcome[i].key == afresh.outcome[i].key &&
                     SameValue(afresh.outcome[i].value, kept.outcome[i].value))
-            << kept.outcome[i].key << ": " << kept.outcome[i].value << " kept, "
-            << afresh.outcome[i].value << " gathered afresh";
+            << kept.outcome[i].key << ": " << kept.outcome[i].value << " kept and counted, "
+            << afresh.outcome[i].value << " gathered and added afresh";
 }
 
 std::string KeptInflowCaseName(const ::testing::TestParamInfo<KeptInflowCase>& info) {
