@@ -116,66 +116,81 @@ void TRU::Step(RunContext& run) {
     OverflowStep(run);
 }
 
+// kept: the throttle is the one the last step recorded.
+[[gnu::always_inline]] inline void TRU::RecordThrottle(const RunContext& run, bool eventOn,
+                                                      bool kept) {
+    const TFrachten& throttle = Throttle.Current;
+    if (!(throttle.Q > 0.0))
+        return;
+    Throttle.AddToYear(throttle, kept && run.CountRepeats);
+    if (eventOn) {
+        if (std::fabs(throttle.Q - throttle.DryPart()) > run.ZeroThreshold)
+            Throttle.AddHours(run.StepHours);
+        throttle.AccumulateDeferringPH(Throttle.EventSum);
+    }
+}
+
 QUELMO_STEP_CLONES void TRU::OverflowStep(RunContext& run) {
+    const TFrachten& in = State.Current;
+    if (std::fabs(in.Q - in.DryPart()) > run.ZeroThreshold)
+        run.WetFlag = true;
+    const bool script = ScriptActive && !PreparedScript.empty() && run.Scripts;
+    if (script || !keptThrottle_.Matches(QDRun, run.StepVolume, in, InflowRepeats())) {
+        ThrottleAndSpill(run, script);
+        return;
+    }
+    // The same throttle as in the last step, which spilled nothing: most dry steps, kept apart
+    // from the full step so that they pay for none of its set-up.
+    if (keptThrottle_.flows && followerTarget_)
+        followerTarget_->Receive(Throttle.Current, true);
+    if (!run.Recording)
+        return;
+    const bool eventOn = run.WetFlag || run.EventWet;
+    RecordInflow(run, eventOn);
+    RecordThrottle(run, eventOn, true);
+}
+
+QUELMO_STEP_CLONES void TRU::ThrottleAndSpill(RunContext& run, bool script) {
     const double w = run.StepVolume;
-    const double theta = run.ZeroThreshold;
     TFrachten& in = State.Current;
     TFrachten& throttle = Throttle.Current;
     TFrachten& kue = KUEOut.State.Current;
 
-    if (std::fabs(in.Q - in.DryPart()) > theta)
-        run.WetFlag = true;
-    const bool script = ScriptActive && !PreparedScript.empty() && run.Scripts;
-    double g = 0.0;
-    const bool kept = !script && keptThrottle_.Matches(QDRun, w, in, InflowRepeats());
-    if (kept) {
-        // The same throttle as in the last step, which spilled nothing.
-        if (keptThrottle_.flows && followerTarget_)
-            followerTarget_->Receive(throttle, true);
-    } else {
-        if (throttle.Q > 0.0)
-            throttle.Clear();
-        if (kue.Q > 0.0)
-            kue.Clear();
-        const double q0 = QDRun;
-        if (script)
-            run.Scripts->RunScript(*this);
+    if (throttle.Q > 0.0)
+        throttle.Clear();
+    if (kue.Q > 0.0)
+        kue.Clear();
+    const double q0 = QDRun;
+    if (script)
+        run.Scripts->RunScript(*this);
 
-        const double rin = Reciprocal(in.Q);
-        const double e = std::min((QDRun * w + q0 * w) / 2.0 * rin, 1.0);
-        if (e > 0.0) {
-            throttle.AddWeightedAllDeferringPH(e, in);
-            if (followerTarget_)
-                followerTarget_->Receive(throttle, false);
-        }
-        g = std::max(in.Q - throttle.Q, 0.0);
-        const double k = std::min(g * rin, 1.0);
-        if (k > 0.0) {
-            kue.AddWeightedAllDeferringPH(k, in);
-            run.EventOverflow = true;
-            if (secondTarget_)
-                secondTarget_->Receive(kue, false);
-        }
-        keptThrottle_.kept = false;
-        if (!script && !(k > 0.0))
-            keptThrottle_.Keep(QDRun, w, in, e > 0.0);
+    const double rin = Reciprocal(in.Q);
+    const double e = std::min((QDRun * w + q0 * w) / 2.0 * rin, 1.0);
+    if (e > 0.0) {
+        throttle.AddWeightedAllDeferringPH(e, in);
+        if (followerTarget_)
+            followerTarget_->Receive(throttle, false);
     }
+    const double g = std::max(in.Q - throttle.Q, 0.0);
+    const double k = std::min(g * rin, 1.0);
+    if (k > 0.0) {
+        kue.AddWeightedAllDeferringPH(k, in);
+        run.EventOverflow = true;
+        if (secondTarget_)
+            secondTarget_->Receive(kue, false);
+    }
+    keptThrottle_.kept = false;
+    if (!script && !(k > 0.0))
+        keptThrottle_.Keep(QDRun, w, in, e > 0.0);
 
     if (!run.Recording)
         return;
     const bool eventOn = run.WetFlag || run.EventWet;
     RecordInflow(run, eventOn);
-    if (throttle.Q > 0.0) {
-        Throttle.AddToYear(throttle, kept && run.CountRepeats);
-        if (eventOn) {
-            if (std::fabs(throttle.Q - throttle.DryPart()) > theta)
-                Throttle.AddHours(run.StepHours);
-            throttle.AccumulateDeferringPH(Throttle.EventSum);
-        }
-    }
+    RecordThrottle(run, eventOn, false);
     if (kue.Q > 0.0) {
         KUEOut.State.Gather(kue, run.EventSumsGather);
-        if (g > theta)
+        if (g > run.ZeroThreshold)
             KUEOut.State.AddHours(run.StepHours);
     }
 }

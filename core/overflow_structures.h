@@ -36,6 +36,9 @@ public:
 private:
     // Throttles what it can and spills the rest over the clarifier overflow.
     void OverflowStep(RunContext& run);
+    // The step of a throttle that is not kept, apart from the hot path of one that is.
+    [[gnu::noinline]] void ThrottleAndSpill(RunContext& run, bool script);
+    void RecordThrottle(const RunContext& run, bool eventOn, bool kept);
 };
 
 // Stormwater clarifier tank (RKB).

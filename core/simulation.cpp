@@ -522,7 +522,7 @@ QUELMO_STEP_CLONES void TSimulation::TimeStep() {
             break;
         case StepKind::Store:
             e->CompleteGather();
-            static_cast<TBauwerk*>(e)->TBauwerk::Step(*this);
+            static_cast<TBauwerk*>(e)->StructureStep(*this);
             break;
         case StepKind::Measure:
             static_cast<TOMA*>(e)->TOMA::Step(*this);

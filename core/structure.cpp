@@ -11,18 +11,39 @@
 namespace quelmo {
 
 void TBauwerk::Step(RunContext& run) {
-    // A structure without water (in dry weather a clarifier tank) only has the wet flag to test:
-    // what StorageStep does for it before its prologue would.
+    StructureStep(run);
+}
+
+QUELMO_STEP_CLONES void TBauwerk::StructureStep(RunContext& run) {
     const TFrachten& in = State.Current;
     const TFrachten& s = Storage.Current;
+    if (std::fabs(in.Q - in.DryPart() + s.Q) > run.ZeroThreshold)
+        run.WetFlag = true;
+    const bool script = ScriptActive && !PreparedScript.empty() && run.Scripts;
+    // A structure without water (in dry weather a clarifier tank) has nothing else to do.
     if (in.Q == 0.0 && s.Q == 0.0 && Throttle.Current.Q == 0.0 && KUEOut.State.Current.Q == 0.0 &&
-        BUEOut.State.Current.Q == 0.0 && !(SettledAFS > 0.0) && !keptThrottle_.kept &&
-        !(ScriptActive && !PreparedScript.empty() && run.Scripts)) {
-        if (std::fabs(in.Q - in.DryPart() + s.Q) > run.ZeroThreshold)
-            run.WetFlag = true;
+        BUEOut.State.Current.Q == 0.0 && !(SettledAFS > 0.0) && !keptThrottle_.kept && !script)
         return;
-    }
-    StorageStep(run);
+    // The store is part of what the kept throttle came from: it is kept only when the step left
+    // the store as it found it. Most dry steps take it, in a step of its own so that they pay for
+    // none of the full step's set-up.
+    if (script || SettledAFS > 0.0 ||
+        !keptThrottle_.Matches(QDRun, run.StepVolume, in, InflowRepeats()))
+        StorageStep(run, script);
+    else
+        KeptStorageStep(run);
+}
+
+QUELMO_STEP_CLONES void TBauwerk::KeptStorageStep(RunContext& run) {
+    if (Throttle.Current.Q > 0.0 && followerTarget_)
+        followerTarget_->Receive(Throttle.Current, true);
+    if (keptStep_.spills)
+        run.EventOverflow = true;
+    if (!run.Recording)
+        return;
+    const bool eventOn = run.WetFlag || run.EventWet;
+    RecordInflow(run, eventOn);
+    RecordOutflows(run, eventOn, keptStep_.overflowShare, keptStep_.excess, true);
 }
 
 void TBauwerk::AfterThrottle(double) {}
@@ -94,7 +115,7 @@ void EmptyOrScale(TFrachten& store, double drawn) {
         KUEOut.State.AddHours(run.StepHours);
 }
 
-QUELMO_STEP_CLONES void TBauwerk::StorageStep(RunContext& run) {
+QUELMO_STEP_CLONES void TBauwerk::StorageStep(RunContext& run, bool script) {
     const double w = run.StepVolume;
     const double theta = run.ZeroThreshold;
     TFrachten& in = State.Current;
@@ -103,23 +124,6 @@ QUELMO_STEP_CLONES void TBauwerk::StorageStep(RunContext& run) {
     TFrachten& kue = KUEOut.State.Current;
     TFrachten& bue = BUEOut.State.Current;
 
-    if (std::fabs(in.Q - in.DryPart() + s.Q) > theta)
-        run.WetFlag = true;
-    const bool script = ScriptActive && !PreparedScript.empty() && run.Scripts;
-    // The store is part of what the kept throttle came from: it is kept only when the step left
-    // the store as it found it.
-    if (!script && !(SettledAFS > 0.0) && keptThrottle_.Matches(QDRun, w, in, InflowRepeats())) {
-        if (throttle.Q > 0.0 && followerTarget_)
-            followerTarget_->Receive(throttle, true);
-        if (keptStep_.spills)
-            run.EventOverflow = true;
-        if (!run.Recording)
-            return;
-        const bool eventOn = run.WetFlag || run.EventWet;
-        RecordInflow(run, eventOn);
-        RecordOutflows(run, eventOn, keptStep_.overflowShare, keptStep_.excess, true);
-        return;
-    }
     keptThrottle_.kept = false;
 
     double f = QDRun * w;

@@ -39,6 +39,8 @@ public:
     double SettledAFS = 0.0; // load retained by sedimentation, released with the next throttle
 
     void Step(RunContext& run) override;
+    // Step without the virtual call: the run steps overflow tanks and clarifier tanks with it.
+    void StructureStep(RunContext& run);
     // Copies the parameters and QDRun; the slope value only where the kind uses it.
     void AssignFrom(const TElement& src) override;
     void ResetForRun() override;
@@ -101,7 +103,11 @@ protected:
     bool plainThrottle_ = true;
 
     // Store, throttle and spill one step (overflow tanks, clarifier tanks, measures).
-    void StorageStep(RunContext& run);
+    // What StructureStep leaves to it: everything but a structure without water and a kept
+    // throttle.
+    [[gnu::noinline]] void StorageStep(RunContext& run, bool script);
+    // The step of a structure that takes its kept throttle: hands it on and records.
+    [[gnu::noinline]] void KeptStorageStep(RunContext& run);
     // Records the step's inflow into the year and, while an event runs, the event accumulator.
     // In the header, so that the step functions take it without a call of its own.
     void RecordInflow(const RunContext& run, bool eventOn) {
