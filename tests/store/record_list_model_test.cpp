@@ -66,8 +66,12 @@ std::vector<TableValue> RowValuesOf(uint64_t n, std::mt19937_64& random) {
     std::uniform_real_distribution<double> any(-1e6, 1e6);
     std::uniform_int_distribution<int> percent(0, 99);
     std::vector<TableValue> row(kFields);
-    row[0] = TableValue(double(n / 160));                     // runs
-    row[1] = TableValue(int32_t(n * 7919 % 700));             // more values than a byte codes
+    // Runs, among them +0 next to -0.
+    const uint64_t run = n / 160;
+    row[0] = TableValue(run % 3 == 0 ? 0.0 : run % 3 == 1 ? -0.0 : double(run));
+    // More values than a byte codes, +0 and -0 among them.
+    const uint64_t code = n * 7919 % 700;
+    row[1] = TableValue(code == 0 ? ((n / 700) % 2 == 0 ? 0.0 : -0.0) : double(code) / 4);
     row[2] = TableValue("RÜB" + std::to_string(n * 31 % 40)); // few texts
     const int p3 = percent(random);
     row[3] = TableValue(p3 < 75 ? 0.0 : p3 < 80 ? -0.0 : any(random));        // mostly +0
@@ -257,69 +261,110 @@ private:
     std::unordered_set<uint64_t> everSerial_;
 };
 
+// One operation of a random run: mostly appends, some inserts (at the end too, where the rows
+// stay in id order), deletes, writes, child rows.
+class RandomRun {
+public:
+    explicit RandomRun(uint64_t seed) : random_(seed) {}
+
+    std::size_t Pick(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+    }
+
+    void Append() { model.Append(RowValuesOf(numbered_++, random_)); }
+
+    void Operation(int op) {
+        const std::size_t n = model.size();
+        const std::size_t kind = Pick(100);
+        if (kind < 72 || n == 0) {
+            Append();
+        } else if (kind < 76) {
+            model.Append(Shortened(RowValuesOf(numbered_++, random_)));
+        } else if (kind < 80) {
+            // At the end, before the last row, anywhere; mostly filled at once, as a cursor's
+            // insert is.
+            const std::size_t at = kind == 76 ? n : kind == 77 ? n - 1 : Pick(n + 1);
+            model.InsertNulls(at);
+            if (Pick(8) != 0)
+                model.SetValues(at, RowValuesOf(numbered_, random_));
+        } else if (kind < 85) {
+            // A fifth of the deletes near the end, where rows were just added.
+            model.Erase(kind % 5 == 0 ? n - 1 - Pick(std::min<std::size_t>(n, 300)) : Pick(n));
+        } else if (kind < 89) {
+            const int field = int(Pick(kNestedField));
+            model.SetValue(Pick(n), field, RowValuesOf(numbered_, random_)[std::size_t(field)]);
+        } else if (kind < 91) {
+            std::vector<TableValue> values = RowValuesOf(numbered_, random_);
+            model.SetValues(Pick(n), kind % 2 == 0 ? Shortened(std::move(values)) : values);
+        } else if (kind < 97) {
+            std::vector<TableValue> child{TableValue(kind % 3 == 0 ? -0.0 : double(op)),
+                                          TableValue("Zufluss " + std::to_string(op))};
+            model.AddChild(Pick(n), kind % 2 == 0 ? std::vector<TableValue>{child[0]} : child);
+        } else {
+            // Writes at the tail and in the group before it, as an edit loop does.
+            const std::size_t at = n - 1 - Pick(std::min<std::size_t>(n, 2 * kGroup));
+            model.SetValue(at, 3, TableValue(kind % 2 == 0 ? -0.0 : 0.0));
+        }
+    }
+
+    void Clear() {
+        model.Clear();
+        numbered_ = 0;
+    }
+
+    RecordListModel model;
+
+private:
+    // Missing values at the end, where short value lists leave them.
+    std::vector<TableValue> Shortened(std::vector<TableValue> values) {
+        values.resize(kFields - 1 - Pick(6));
+        return values;
+    }
+
+    std::mt19937_64 random_;
+    uint64_t numbered_ = 0;
+};
+
 // A result table's run of appends, then appends mixed with everything else: inserts, deletes
 // and writes land in full groups and in the open tail alike, and a write to a full group opens
 // it again until groups after it are filled.
 TEST(RecordListModel, RandomOperationsKeepEveryBitOrderAndSerial) {
-    std::mt19937_64 random(20261213);
-    RecordListModel model;
-    uint64_t numbered = 0;
-    const auto pick = [&](std::size_t n) {
-        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
-    };
-    // Missing values at the end, where short value lists leave them.
-    const auto shortened = [&](std::vector<TableValue> values) {
-        values.resize(kFields - 1 - pick(6));
-        return values;
-    };
+    RandomRun run(20261213);
     constexpr int kAppendsFirst = 5000;
     constexpr int kOperations = 28000;
     constexpr int kClearAt = 20000;
     std::size_t largest = 0;
     for (int op = 1; op <= kOperations; ++op) {
         if (op == kClearAt) {
-            largest = std::max(largest, model.size());
-            model.Clear();
-            numbered = 0;
+            largest = std::max(largest, run.model.size());
+            run.Clear();
         }
-        const std::size_t n = model.size();
-        const std::size_t kind = op <= kAppendsFirst ? 0 : pick(100);
-        if (kind < 72 || n == 0) {
-            model.Append(RowValuesOf(numbered++, random));
-        } else if (kind < 76) {
-            model.Append(shortened(RowValuesOf(numbered++, random)));
-        } else if (kind < 80) {
-            // Mostly filled at once, as a cursor's insert is.
-            const std::size_t at = pick(n + 1);
-            model.InsertNulls(at);
-            if (kind % 8 != 0)
-                model.SetValues(at, RowValuesOf(numbered, random));
-        } else if (kind < 85) {
-            // A fifth of the deletes near the end, where rows were just added.
-            model.Erase(kind % 5 == 0 ? n - 1 - pick(std::min<std::size_t>(n, 300)) : pick(n));
-        } else if (kind < 89) {
-            const int field = int(pick(kNestedField));
-            model.SetValue(pick(n), field, RowValuesOf(numbered, random)[std::size_t(field)]);
-        } else if (kind < 91) {
-            std::vector<TableValue> values = RowValuesOf(numbered, random);
-            model.SetValues(pick(n), kind % 2 == 0 ? shortened(std::move(values)) : values);
-        } else if (kind < 97) {
-            std::vector<TableValue> child{TableValue(kind % 3 == 0 ? -0.0 : double(op)),
-                                          TableValue("Zufluss " + std::to_string(op))};
-            model.AddChild(pick(n), kind % 2 == 0 ? std::vector<TableValue>{child[0]} : child);
-        } else {
-            // Writes at the tail and in the group before it, as an edit loop does.
-            const std::size_t at = n - 1 - pick(std::min<std::size_t>(n, 2 * kGroup));
-            model.SetValue(at, 3, TableValue(kind % 2 == 0 ? -0.0 : 0.0));
-        }
+        if (op <= kAppendsFirst)
+            run.Append();
+        else
+            run.Operation(op);
         if (op % 600 == 0 || op == kClearAt - 1 || op == kClearAt)
-            model.Check("after operation " + std::to_string(op));
+            run.model.Check("after operation " + std::to_string(op));
         if (::testing::Test::HasFatalFailure())
             return;
     }
-    model.Check("at the end");
+    run.model.Check("at the end");
     EXPECT_GT(largest, std::size_t(3 * kGroup));
-    EXPECT_GT(model.size(), std::size_t(kGroup));
+    EXPECT_GT(run.model.size(), std::size_t(kGroup));
+}
+
+// Many short runs from an empty list, checked after every operation: rows kept in id order
+// until the first insert before the end or delete, and from then on by their order.
+TEST(RecordListModel, ShortRunsFromAnEmptyList) {
+    for (uint64_t seed = 1; seed <= 300; ++seed) {
+        RandomRun run(seed);
+        for (int op = 1; op <= 40; ++op) {
+            run.Operation(op);
+            run.model.Check("run " + std::to_string(seed) + " operation " + std::to_string(op));
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
 }
 
 // --- TDataTable against a vector of rows
