@@ -282,6 +282,28 @@ TEST(DataPacketReader, DecodesWindows1252WhateverTheDeclarationSays) {
     }
 }
 
+// Rows of a packet without fields, and child rows of a nested field without fields, are read
+// as rows all the same.
+TEST(DataPacketReader, RowsWithoutFields) {
+    const std::string head = "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+    const std::string tail = "<PARAMS/></METADATA><ROWDATA><ROW/><ROW>";
+    std::string error;
+    const auto bare = ParseDataPacket(head + "</FIELDS>" + tail + "</ROW></ROWDATA></DATAPACKET>",
+                                      "t.xml", error);
+    ASSERT_TRUE(bare.has_value()) << error;
+    EXPECT_EQ(bare->rows->size(), 2u);
+    const auto nested = ParseDataPacket(
+        head + "<FIELD attrname=\"SHP\" fieldtype=\"nested\"><FIELDS></FIELDS><PARAMS/></FIELD>" +
+            "</FIELDS>" + tail +
+            "<SHP><ROWSHP/><ROWSHP/><ROWSHP/></SHP></ROW></ROWDATA></DATAPACKET>",
+        "t.xml", error);
+    ASSERT_TRUE(nested.has_value()) << error;
+    ASSERT_EQ(nested->rows->size(), 2u);
+    const RecordList* shapes = nested->rows->Children((*nested->rows)[1], 0);
+    ASSERT_NE(shapes, nullptr);
+    EXPECT_EQ(shapes->size(), 3u);
+}
+
 TEST(DataPacketReader, MalformedInputFailsWithOneErrorNamingFileAndFault) {
     const std::string head = "<?xml version=\"1.0\" standalone=\"yes\"?>\n"
                              "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
