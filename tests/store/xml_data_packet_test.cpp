@@ -426,5 +426,63 @@ TEST_F(TempFolder, LoadingIntoDefinedFieldsMatchesColumnsByName) {
     EXPECT_NE(error.find("fehlt.xml"), std::string::npos) << error;
 }
 
+// Nested fields are matched by name too, level by level, in a table beyond one group of rows:
+// the child rows follow their own parent row.
+TEST_F(TempFolder, LoadingIntoDefinedFieldsCopiesNestedRowsByName) {
+    TDataTable saved("MOD");
+    saved.Schema().AddString("Name", 20);
+    saved.Schema().AddInteger("N");
+    TableSchema& savedShp = saved.Schema().AddNested("SHP");
+    savedShp.AddString("Typ", 3);
+    savedShp.AddFloat("L");
+    savedShp.AddNested("HYD").AddString("Text", 20);
+    saved.CreateDataSet();
+    TDataTable shp("SHP"), hyd("HYD");
+    shp.SetDataSetField(saved, "SHP");
+    hyd.SetDataSetField(shp, "HYD");
+    constexpr int kRows = 5000;
+    for (int i = 0; i < kRows; ++i) {
+        saved.AppendRecord({"E" + std::to_string(i), i});
+        if (i % 7 != 0)
+            continue;
+        shp.AppendRecord({"RÜB", i + 0.5});
+        hyd.AppendRecord({"Weg " + std::to_string(i)});
+        shp.AppendRecord({"KEM", -0.0});
+    }
+    std::string error;
+    const fs::path file = folder / "MOD.xml";
+    ASSERT_TRUE(saved.SaveToFile(file, error)) << error;
+
+    TDataTable loaded("MOD");
+    TableSchema& shpFields = loaded.Schema().AddNested("SHP");
+    shpFields.AddNested("HYD").AddString("Text", 20);
+    shpFields.AddFloat("L");
+    shpFields.AddInteger("Extra");
+    loaded.Schema().AddInteger("N");
+    loaded.Schema().AddString("Fehlt", 5);
+    ASSERT_TRUE(loaded.LoadFromFile(file, error)) << error;
+    ASSERT_EQ(loaded.RecordCount(), kRows);
+    shp.SetDataSetField(loaded, "SHP");
+    hyd.SetDataSetField(shp, "HYD");
+    for (const int i : {0, 4095, 4096, 4900, 4999}) {
+        loaded.SetRecNo(i + 1);
+        EXPECT_EQ(loaded.FieldByName("N").AsInteger(), i);
+        EXPECT_TRUE(loaded.FieldByName("Fehlt").IsNull());
+        if (i % 7 != 0) {
+            EXPECT_TRUE(shp.IsEmpty()) << i;
+            continue;
+        }
+        ASSERT_EQ(shp.RecordCount(), 2) << i;
+        shp.First();
+        EXPECT_EQ(shp.FieldByName("L").AsFloat(), i + 0.5);
+        EXPECT_TRUE(shp.FieldByName("Extra").IsNull());
+        ASSERT_EQ(hyd.RecordCount(), 1) << i;
+        EXPECT_EQ(hyd.FieldByName("Text").AsString(), "Weg " + std::to_string(i));
+        shp.Next();
+        EXPECT_TRUE(std::signbit(shp.FieldByName("L").AsFloat())) << i;
+        EXPECT_TRUE(hyd.IsEmpty()) << i;
+    }
+}
+
 } // namespace
 } // namespace quelmo
