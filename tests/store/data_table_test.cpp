@@ -322,6 +322,14 @@ TEST(DataTable, DefinitionAndLifeCycleErrors) {
     table.CreateDataSet();
     EXPECT_TRUE(table.IsEmpty());
     EXPECT_EQ(table.FieldCount(), 2);
+    // Rows shaped for other fields are refused; the table keeps its own.
+    table.AppendRecord({1, 2});
+    EXPECT_THROW(table.Adopt(table.SharedSchema(), std::make_unique<RecordList>(3, 0)),
+                 std::runtime_error);
+    EXPECT_THROW(table.Adopt(table.SharedSchema(), std::make_unique<RecordList>(2, 1)),
+                 std::runtime_error);
+    EXPECT_EQ(table.RecordCount(), 1);
+    EXPECT_EQ(table.Value(1).Integer(), 2);
 }
 
 // A table of result size: cursors, order, filter and edits work the same on rows that are
