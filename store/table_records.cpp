@@ -189,8 +189,9 @@ void RecordList::clear() {
 }
 
 TableValue* RecordList::Cell(Group& group, RowId row, int field) {
-    return &group.cells[std::size_t(row & (kGroupRows - 1)) * std::size_t(fieldCount_) +
-                        std::size_t(field)];
+    // By pointer: rows without fields have no cells to index.
+    return group.cells.data() + std::size_t(row & (kGroupRows - 1)) * std::size_t(fieldCount_) +
+           std::size_t(field);
 }
 
 TableValue RecordList::Value(RowId row, int field) const {

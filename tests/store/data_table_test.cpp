@@ -322,6 +322,14 @@ TEST(DataTable, DefinitionAndLifeCycleErrors) {
     table.CreateDataSet();
     EXPECT_TRUE(table.IsEmpty());
     EXPECT_EQ(table.FieldCount(), 2);
+    // Rows shaped for other fields are refused; the table keeps its own.
+    table.AppendRecord({1, 2});
+    EXPECT_THROW(table.Adopt(table.SharedSchema(), std::make_unique<RecordList>(3, 0)),
+                 std::runtime_error);
+    EXPECT_THROW(table.Adopt(table.SharedSchema(), std::make_unique<RecordList>(2, 1)),
+                 std::runtime_error);
+    EXPECT_EQ(table.RecordCount(), 1);
+    EXPECT_EQ(table.Value(1).Integer(), 2);
 }
 
 // A table of result size: cursors, order, filter and edits work the same on rows that are
@@ -375,6 +383,62 @@ TEST(DataTable, BigTablesBehaveLikeSmallOnes) {
     table.Next();
     EXPECT_EQ(table.FieldByName("Name").AsString(), "RÜB2");
     EXPECT_EQ(table.Lookup("Nr", TableValue(int32_t(249)), "Name"), TableValue("RÜB0"));
+}
+
+// Child rows hang on their parent row beyond the first group of rows: a row inserted before the
+// parent by another cursor moves it without touching them, an open child edit stays open, and
+// they go with a deleted parent, follow an order and are gone after emptying.
+TEST(DataTable, NestedRowsFollowTheirParentInABigTable) {
+    TDataTable mod("MOD");
+    mod.Schema().AddInteger("N");
+    mod.Schema().AddNested("SHP").AddString("Typ", 10);
+    mod.CreateDataSet();
+    TDataTable shp("SHP");
+    shp.SetDataSetField(mod, "SHP");
+    for (int i = 0; i < 9000; ++i) {
+        mod.AppendRecord({i});
+        if (i % 100 == 0)
+            shp.AppendRecord({"K" + std::to_string(i)});
+    }
+    TDataTable other("MOD2");
+    other.CloneCursor(mod);
+
+    mod.SetRecNo(4001);
+    shp.Edit();
+    shp.FieldByName("Typ").SetAsString("geändert");
+    other.SetRecNo(1);
+    other.Insert();
+    other.FieldByName("N").SetAsInteger(-1);
+    other.Post();
+    EXPECT_EQ(mod.RecNo(), 4002);
+    EXPECT_EQ(shp.State(), TableState::Edit);
+    shp.Post();
+    EXPECT_EQ(shp.FieldByName("Typ").AsString(), "geändert");
+
+    other.SetRecNo(4002);
+    other.Delete(); // the row 4000 under mod's cursor, with its child row
+    EXPECT_EQ(mod.FieldByName("N").AsInteger(), 4001);
+    EXPECT_TRUE(shp.IsEmpty());
+    mod.SetRecNo(8901);
+    EXPECT_EQ(mod.FieldByName("N").AsInteger(), 8900);
+    EXPECT_EQ(shp.FieldByName("Typ").AsString(), "K8900");
+
+    mod.SetIndexFieldNames("N");
+    mod.Last();
+    mod.Edit();
+    mod.FieldByName("N").SetAsInteger(-5);
+    mod.Post();
+    EXPECT_EQ(mod.RecNo(), 1);
+    EXPECT_TRUE(shp.IsEmpty());
+    ASSERT_TRUE(mod.Locate("N", TableValue(8900)));
+    EXPECT_EQ(shp.FieldByName("Typ").AsString(), "K8900");
+
+    mod.EmptyDataSet();
+    mod.AppendRecord({1});
+    EXPECT_TRUE(shp.IsEmpty());
+    shp.AppendRecord({"neu"});
+    EXPECT_EQ(other.RecordCount(), 1);
+    EXPECT_EQ(shp.RecordCount(), 1);
 }
 
 } // namespace

@@ -174,5 +174,19 @@ TEST(RecordList, ChildRowsFollowTheirRow) {
     EXPECT_THROW(list.Children(b, 1), std::out_of_range);
 }
 
+// A file may hold rows without fields (a nested field without fields too): they are rows all
+// the same, also beyond a full group and after writes into it.
+TEST(RecordList, RowsWithoutFields) {
+    RecordList list(0, 0);
+    for (int i = 0; i < 4096 + 10; ++i)
+        list.Append();
+    list.SetValues(list[7], {});
+    list.Erase(0);
+    const RowId inserted = list.InsertNulls(3);
+    EXPECT_EQ(list.size(), 4096u + 10u);
+    EXPECT_EQ(list.PositionOf(inserted), 3u);
+    EXPECT_TRUE(list.Values(list[5]).empty());
+}
+
 } // namespace
 } // namespace quelmo

@@ -282,6 +282,28 @@ TEST(DataPacketReader, DecodesWindows1252WhateverTheDeclarationSays) {
     }
 }
 
+// Rows of a packet without fields, and child rows of a nested field without fields, are read
+// as rows all the same.
+TEST(DataPacketReader, RowsWithoutFields) {
+    const std::string head = "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+    const std::string tail = "<PARAMS/></METADATA><ROWDATA><ROW/><ROW>";
+    std::string error;
+    const auto bare = ParseDataPacket(head + "</FIELDS>" + tail + "</ROW></ROWDATA></DATAPACKET>",
+                                      "t.xml", error);
+    ASSERT_TRUE(bare.has_value()) << error;
+    EXPECT_EQ(bare->rows->size(), 2u);
+    const auto nested = ParseDataPacket(
+        head + "<FIELD attrname=\"SHP\" fieldtype=\"nested\"><FIELDS></FIELDS><PARAMS/></FIELD>" +
+            "</FIELDS>" + tail +
+            "<SHP><ROWSHP/><ROWSHP/><ROWSHP/></SHP></ROW></ROWDATA></DATAPACKET>",
+        "t.xml", error);
+    ASSERT_TRUE(nested.has_value()) << error;
+    ASSERT_EQ(nested->rows->size(), 2u);
+    const RecordList* shapes = nested->rows->Children((*nested->rows)[1], 0);
+    ASSERT_NE(shapes, nullptr);
+    EXPECT_EQ(shapes->size(), 3u);
+}
+
 TEST(DataPacketReader, MalformedInputFailsWithOneErrorNamingFileAndFault) {
     const std::string head = "<?xml version=\"1.0\" standalone=\"yes\"?>\n"
                              "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
@@ -402,6 +424,64 @@ TEST_F(TempFolder, LoadingIntoDefinedFieldsMatchesColumnsByName) {
     EXPECT_NE(error.find("A_CDSReport.sim"), std::string::npos) << error;
     EXPECT_FALSE(narrow.LoadFromFile(folder / "fehlt.xml", error));
     EXPECT_NE(error.find("fehlt.xml"), std::string::npos) << error;
+}
+
+// Nested fields are matched by name too, level by level, in a table beyond one group of rows:
+// the child rows follow their own parent row.
+TEST_F(TempFolder, LoadingIntoDefinedFieldsCopiesNestedRowsByName) {
+    TDataTable saved("MOD");
+    saved.Schema().AddString("Name", 20);
+    saved.Schema().AddInteger("N");
+    TableSchema& savedShp = saved.Schema().AddNested("SHP");
+    savedShp.AddString("Typ", 3);
+    savedShp.AddFloat("L");
+    savedShp.AddNested("HYD").AddString("Text", 20);
+    saved.CreateDataSet();
+    TDataTable shp("SHP"), hyd("HYD");
+    shp.SetDataSetField(saved, "SHP");
+    hyd.SetDataSetField(shp, "HYD");
+    constexpr int kRows = 5000;
+    for (int i = 0; i < kRows; ++i) {
+        saved.AppendRecord({"E" + std::to_string(i), i});
+        if (i % 7 != 0)
+            continue;
+        shp.AppendRecord({"RÜB", i + 0.5});
+        hyd.AppendRecord({"Weg " + std::to_string(i)});
+        shp.AppendRecord({"KEM", -0.0});
+    }
+    std::string error;
+    const fs::path file = folder / "MOD.xml";
+    ASSERT_TRUE(saved.SaveToFile(file, error)) << error;
+
+    TDataTable loaded("MOD");
+    TableSchema& shpFields = loaded.Schema().AddNested("SHP");
+    shpFields.AddNested("HYD").AddString("Text", 20);
+    shpFields.AddFloat("L");
+    shpFields.AddInteger("Extra");
+    loaded.Schema().AddInteger("N");
+    loaded.Schema().AddString("Fehlt", 5);
+    ASSERT_TRUE(loaded.LoadFromFile(file, error)) << error;
+    ASSERT_EQ(loaded.RecordCount(), kRows);
+    shp.SetDataSetField(loaded, "SHP");
+    hyd.SetDataSetField(shp, "HYD");
+    for (const int i : {0, 4095, 4096, 4900, 4999}) {
+        loaded.SetRecNo(i + 1);
+        EXPECT_EQ(loaded.FieldByName("N").AsInteger(), i);
+        EXPECT_TRUE(loaded.FieldByName("Fehlt").IsNull());
+        if (i % 7 != 0) {
+            EXPECT_TRUE(shp.IsEmpty()) << i;
+            continue;
+        }
+        ASSERT_EQ(shp.RecordCount(), 2) << i;
+        shp.First();
+        EXPECT_EQ(shp.FieldByName("L").AsFloat(), i + 0.5);
+        EXPECT_TRUE(shp.FieldByName("Extra").IsNull());
+        ASSERT_EQ(hyd.RecordCount(), 1) << i;
+        EXPECT_EQ(hyd.FieldByName("Text").AsString(), "Weg " + std::to_string(i));
+        shp.Next();
+        EXPECT_TRUE(std::signbit(shp.FieldByName("L").AsFloat())) << i;
+        EXPECT_TRUE(hyd.IsEmpty()) << i;
+    }
 }
 
 } // namespace
