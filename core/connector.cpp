@@ -72,7 +72,12 @@ QUELMO_STEP_CLONES void TCON::DelayStep(RunContext& run) {
         // The inflow takes the oldest vector's place in the ring and the oldest leaves.
         const std::size_t entered = oldest_;
         const std::size_t newest = entered == 0 ? delay_.size() - 1 : entered - 1;
-        const bool enters = SameBits(State.Current, delay_[newest]);
+        // A kept inflow is the last step's, which entered the ring then; the step vector holds
+        // what left.
+        const bool repeats = InflowRepeats();
+        if (repeats)
+            State.Current = delay_[newest];
+        const bool enters = repeats || SameBits(State.Current, delay_[newest]);
         same = sameAsBefore_[entered] != 0;
         sameAsBefore_[entered] = enters;
         Exchange(State.Current, delay_[entered]);
@@ -80,6 +85,8 @@ QUELMO_STEP_CLONES void TCON::DelayStep(RunContext& run) {
         if (std::fabs(delay_[entered].Q) < kTailVolume) {
             PassTail();
             same = false;
+            // The ring no longer holds this step's inflow for the next one.
+            KeepNothing();
         }
     }
     // The base step.

@@ -134,6 +134,8 @@ public:
     }
     // After CompleteGather: the step vector holds the last step's bits, every hand-on repeated.
     bool InflowRepeats() const { return gather_.kept; }
+    // After CompleteGather: this step keeps nothing for the next, whatever it receives.
+    void KeepNothing() { gather_.read = kNotRead; }
     // Lets the element keep its gathered inflow from step to step. Only for elements whose step
     // reads their step vector without writing it, and only in runs where nothing reads a step
     // vector before its element stepped: a script reads any element's vector at any time, and a

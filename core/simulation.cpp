@@ -528,6 +528,7 @@ QUELMO_STEP_CLONES void TSimulation::TimeStep() {
             static_cast<TOMA*>(e)->TOMA::Step(*this);
             break;
         case StepKind::Connector:
+            e->CompleteGather();
             static_cast<TCON*>(e)->TCON::Step(*this);
             break;
         case StepKind::Plant:
@@ -597,9 +598,10 @@ void TSimulation::BuildStepTable() {
         else if (type == typeid(TNET))
             kind = StepKind::Root;
         // Overflows, tanks and plants read their step vector without writing it and step after
-        // all that hands water to them.
-        e->KeepGatheredInflow(keepInflow && (kind == StepKind::Overflow ||
-                                             kind == StepKind::Store || kind == StepKind::Plant));
+        // all that hands water to them; a connector's last inflow waits in its delay line.
+        e->KeepGatheredInflow(keepInflow &&
+                              (kind == StepKind::Overflow || kind == StepKind::Store ||
+                               kind == StepKind::Plant || kind == StepKind::Connector));
         steps_.push_back({e, kind});
     }
 }
