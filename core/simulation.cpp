@@ -473,6 +473,41 @@ void TSimulation::StepClimate() {
 }
 
 // Built for AVX2 as well: the end of the step clears whole vectors.
+[[gnu::always_inline]] inline void TSimulation::StepElement(const StepEntry& s) {
+    TElement* e = s.element;
+    // Qualified calls: the table holds these kinds only for exactly these classes.
+    switch (s.kind) {
+    case StepKind::Catchment:
+        static_cast<TKEZ*>(e)->StepInRun(*this);
+        break;
+    case StepKind::Overflow:
+        e->CompleteGather();
+        static_cast<TRU*>(e)->TRU::Step(*this);
+        break;
+    case StepKind::Store:
+        e->CompleteGather();
+        static_cast<TBauwerk*>(e)->StructureStep(*this);
+        break;
+    case StepKind::Measure:
+        static_cast<TOMA*>(e)->TOMA::Step(*this);
+        break;
+    case StepKind::Connector:
+        e->CompleteGather();
+        static_cast<TCON*>(e)->TCON::Step(*this);
+        break;
+    case StepKind::Plant:
+        e->CompleteGather();
+        static_cast<TKLG*>(e)->TKLG::Step(*this);
+        break;
+    case StepKind::Root:
+        static_cast<TNET*>(e)->TNET::Step(*this);
+        break;
+    case StepKind::Virtual:
+        e->Step(*this);
+        break;
+    }
+}
+
 QUELMO_STEP_CLONES void TSimulation::TimeStep() {
     ++Steps;
     WetFlag = false;
@@ -509,60 +544,31 @@ QUELMO_STEP_CLONES void TSimulation::TimeStep() {
     // Before the points step: storm water that returns six hours after an event opens another.
     if (!dischargePoints_.empty())
         CloseRiverEvents(false);
-    for (const StepEntry& s : steps_) {
-        TElement* e = s.element;
-        // Qualified calls: the table holds these kinds only for exactly these classes.
-        switch (s.kind) {
-        case StepKind::Catchment:
-            static_cast<TKEZ*>(e)->StepInRun(*this);
-            break;
-        case StepKind::Overflow:
-            e->CompleteGather();
-            static_cast<TRU*>(e)->TRU::Step(*this);
-            break;
-        case StepKind::Store:
-            e->CompleteGather();
-            static_cast<TBauwerk*>(e)->StructureStep(*this);
-            break;
-        case StepKind::Measure:
-            static_cast<TOMA*>(e)->TOMA::Step(*this);
-            break;
-        case StepKind::Connector:
-            e->CompleteGather();
-            static_cast<TCON*>(e)->TCON::Step(*this);
-            break;
-        case StepKind::Plant:
-            e->CompleteGather();
-            static_cast<TKLG*>(e)->TKLG::Step(*this);
-            break;
-        case StepKind::Root:
-            static_cast<TNET*>(e)->TNET::Step(*this);
-            break;
-        case StepKind::Virtual:
-            e->Step(*this);
-            break;
+    if (animatesElement_) {
+        for (const StepEntry& s : steps_) {
+            StepElement(s);
+            if (s.element == animation_)
+                AnimationRow(*s.element);
         }
-        if (e == animation_)
-            AnimationRow(*e);
+    } else {
+        for (const StepEntry& s : steps_)
+            StepElement(s);
     }
     EventLogic();
     // The catchments' event bookkeeping changes only in the step an event opens: their list
     // never outgrows the recorded events by more than the open one.
     const bool eventOpened = EventOpen && EventStart == Time;
-    for (const StepEntry& s : steps_) {
-        TElement* e = s.element;
-        if (s.kind == StepKind::Catchment) {
-            TKEZ* c = static_cast<TKEZ*>(e);
-            if (eventOpened)
-                c->AfterStep(*this);
-            c->FinishStepInRun();
-        } else if (s.kind == StepKind::Virtual) {
-            if (eventOpened && IsCatchmentKind(e->Kind()))
-                static_cast<TKEZ*>(e)->AfterStep(*this);
-            e->FinishStep();
-        } else {
-            e->TElement::FinishStep();
-        }
+    if (eventOpened)
+        for (TKEZ* c : catchmentEnds_)
+            c->AfterStep(*this);
+    for (TKEZ* c : catchmentEnds_)
+        c->FinishStepInRun();
+    for (TElement* e : plainEnds_)
+        e->TElement::FinishStep();
+    for (TElement* e : virtualEnds_) {
+        if (eventOpened && IsCatchmentKind(e->Kind()))
+            static_cast<TKEZ*>(e)->AfterStep(*this);
+        e->FinishStep();
     }
     if (eventOpened)
         for (TAEO* n : naturalCatchments_)
@@ -571,6 +577,9 @@ QUELMO_STEP_CLONES void TSimulation::TimeStep() {
 
 void TSimulation::BuildStepTable() {
     steps_.clear();
+    catchmentEnds_.clear();
+    plainEnds_.clear();
+    virtualEnds_.clear();
     // With a script in the run every step vector may be read before its element stepped; only
     // runs without one let the structures keep their gathered inflow.
     bool scripts = false;
@@ -603,7 +612,15 @@ void TSimulation::BuildStepTable() {
                               (kind == StepKind::Overflow || kind == StepKind::Store ||
                                kind == StepKind::Plant || kind == StepKind::Connector));
         steps_.push_back({e, kind});
+        if (kind == StepKind::Catchment)
+            catchmentEnds_.push_back(static_cast<TKEZ*>(e));
+        else if (kind == StepKind::Virtual)
+            virtualEnds_.push_back(e);
+        else
+            plainEnds_.push_back(e);
     }
+    animatesElement_ = animation_ && std::find(Elements.begin(), Elements.end(), animation_) !=
+                                         Elements.end();
 }
 
 void TSimulation::EventLogic() {

@@ -136,7 +136,14 @@ private:
     };
     // Elements in processing order with their step kinds.
     std::vector<StepEntry> steps_;
+    // The ends of a step by kind: each element ends its own step, in any order.
+    std::vector<TKEZ*> catchmentEnds_;
+    std::vector<TElement*> plainEnds_;
+    std::vector<TElement*> virtualEnds_;
+    // The animation element is one of steps_ (not a gauge).
+    bool animatesElement_ = false;
     void BuildStepTable();
+    void StepElement(const StepEntry& s);
     // Leaves every step vector as the end of a step clears it.
     void EndSteps();
     std::vector<TEST*> dischargePoints_; // in element order
