@@ -312,6 +312,30 @@ QUELMO_STEP_CLONES void TFrachten::AccumulateRepeatedDeferringPH(TFrachten& t, u
     const M4 keep = {0, -1, -1, 0};
     const V4 floor = {1e-11, 0.0, 0.0, 0.0};
     const V4 ceiling = {1e280, 1e280, 1e280, 1e280};
+    if (n > 0 && Q >= 0.0 && Alk >= 0.0 && TIC >= 0.0) {
+        // The carbonate sums only grow, so each addition passes the quick test when the first
+        // one's lower bounds clear the last one's factors and the last one stays below the
+        // ceiling; then each sets a pending pH and nothing else but the additions happens.
+        const V4 c1 = c + ac;
+        V4 cn = c, ln = l, z0 = y0, z1 = y1, z2 = y2;
+        for (uint32_t i = 0; i < n; ++i) {
+            cn += ac;
+            ln += al;
+            z0 += b0;
+            z1 += b1;
+            z2 += b2;
+        }
+        if (c1[0] > 1e-11 && c1[1] > 2e-11 * cn[0] && c1[2] > cn[1] * (1.0 + 1e-13) &&
+            cn[0] < 1e280 && cn[1] < 1e280 && cn[2] < 1e280) {
+            c = cn;
+            l = ln;
+            y0 = z0;
+            y1 = z1;
+            y2 = z2;
+            pending = 1;
+            n = 0;
+        }
+    }
     for (uint32_t i = 0; i < n; ++i) {
         const V4 before = c;
         c += ac;

@@ -219,6 +219,14 @@ TEST(RepeatedAdditions, GiveTheBitsOfAddingStepByStep) {
     drain.Duration = 1.0 / 12.0;
     drain.SewageVolume = 0.3;
     addends.push_back(drain);
+    // Water taken off alone, and alkalinity alone: a sum whose carbonate state crosses the
+    // quick test's bounds from above.
+    TFrachten takeOff;
+    takeOff.Q = -0.05;
+    addends.push_back(takeOff);
+    TFrachten alkalinity;
+    alkalinity.Alk = 0.2;
+    addends.push_back(alkalinity);
     addends.push_back(negativeZero);
     for (std::size_t s = 0; s < starts.size(); ++s)
         for (std::size_t a = 0; a < addends.size(); ++a)
