@@ -26,6 +26,7 @@ void TCON::ResetDelay(const RunContext& run) {
         delay_.assign(std::size_t(n), TFrachten());
         sameAsBefore_.assign(std::size_t(n), 0);
     }
+    differing_ = sameAsBefore_.size();
 }
 
 double TCON::DelayedStormVolume() const {
@@ -69,24 +70,31 @@ void Exchange(TFrachten& a, TFrachten& b) {
 QUELMO_STEP_CLONES void TCON::DelayStep(RunContext& run) {
     bool same = false;
     if (!delay_.empty()) {
-        // The inflow takes the oldest vector's place in the ring and the oldest leaves.
-        const std::size_t entered = oldest_;
-        const std::size_t newest = entered == 0 ? delay_.size() - 1 : entered - 1;
         // A kept inflow is the last step's, which entered the ring then; the step vector holds
         // what left.
         const bool repeats = InflowRepeats();
-        if (repeats)
-            State.Current = delay_[newest];
-        const bool enters = repeats || SameBits(State.Current, delay_[newest]);
-        same = sameAsBefore_[entered] != 0;
-        sameAsBefore_[entered] = enters;
-        Exchange(State.Current, delay_[entered]);
+        const std::size_t entered = oldest_;
         oldest_ = oldest_ + 1 == delay_.size() ? 0 : oldest_ + 1;
-        if (std::fabs(delay_[entered].Q) < kTailVolume) {
-            PassTail();
-            same = false;
-            // The ring no longer holds this step's inflow for the next one.
-            KeepNothing();
+        if (repeats && differing_ == 0) {
+            // The ring holds the last outflow throughout, which the step vector kept, and the
+            // inflow repeats it: the line only turns.
+            same = true;
+        } else {
+            // The inflow takes the oldest vector's place in the ring and the oldest leaves.
+            const std::size_t newest = entered == 0 ? delay_.size() - 1 : entered - 1;
+            if (repeats)
+                State.Current = delay_[newest];
+            const bool enters = repeats || SameBits(State.Current, delay_[newest]);
+            same = sameAsBefore_[entered] != 0;
+            differing_ += std::size_t(same) - std::size_t(enters);
+            sameAsBefore_[entered] = enters;
+            Exchange(State.Current, delay_[entered]);
+            if (std::fabs(delay_[entered].Q) < kTailVolume) {
+                PassTail();
+                same = false;
+                // The ring no longer holds this step's inflow for the next one.
+                KeepNothing();
+            }
         }
     }
     // The base step.
@@ -112,6 +120,7 @@ void TCON::PassTail() {
         v.Clear();
     }
     sameAsBefore_.assign(sameAsBefore_.size(), 0);
+    differing_ = sameAsBefore_.size();
 }
 
 std::string TCON::ExportHeader(std::string_view sep) const {
@@ -136,6 +145,7 @@ void TCON::ResetForRun() {
     TElement::ResetForRun();
     delay_.clear();
     sameAsBefore_.clear();
+    differing_ = 0;
     oldest_ = 0;
 }
 

@@ -52,6 +52,9 @@ private:
     // Per ring vector: it entered with the bits of the one that entered before it, so it leaves
     // as the last step's outflow left.
     std::vector<uint8_t> sameAsBefore_;
+    // Ring vectors that did not enter with the bits of the one before: with none, the ring holds
+    // the last outflow's bits throughout.
+    std::size_t differing_ = 0;
 };
 
 } // namespace quelmo
