@@ -126,7 +126,7 @@ void TRU::Step(RunContext& run) {
     if (eventOn) {
         if (std::fabs(throttle.Q - throttle.DryPart()) > run.ZeroThreshold)
             Throttle.AddHours(run.StepHours);
-        throttle.AccumulateDeferringPH(Throttle.EventSum);
+        Throttle.AddToEvent(throttle, kept && run.CountRepeats, run.Steps);
     }
 }
 
@@ -189,7 +189,7 @@ QUELMO_STEP_CLONES void TRU::ThrottleAndSpill(RunContext& run, bool script) {
     RecordInflow(run, eventOn);
     RecordThrottle(run, eventOn, false);
     if (kue.Q > 0.0) {
-        KUEOut.State.Gather(kue, run.EventSumsGather);
+        KUEOut.State.Gather(kue, run.EventSumsGather, false, run.Steps);
         if (g > run.ZeroThreshold)
             KUEOut.State.AddHours(run.StepHours);
     }

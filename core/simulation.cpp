@@ -89,7 +89,10 @@ template <class F> void ForEachSumState(TElement* e, F&& f) {
 // Event and yearly sums defer their pH, and yearly sums repeated additions, during the steps;
 // rows and rolls read them settled.
 void SettleSums(TElement* e) {
-    ForEachSumState(e, [](TState& s) { s.FlushYear(); });
+    ForEachSumState(e, [](TState& s) {
+        s.FlushYear();
+        s.FlushEvent();
+    });
     if (IsCatchmentKind(e->Kind()))
         AsCatchment(e).CompleteYear();
     ForEachSumState(e, [](TState& s) {
@@ -711,7 +714,7 @@ void TSimulation::CloseYear() {
     auto roll = [](TState& s) {
         s.Year.AccumulateInto(s.Total);
         s.Year.Clear();
-        s.EventSum.Clear();
+        s.ClearEvent();
     };
     for (TElement* e : Elements) {
         ForEachSumState(e, roll);

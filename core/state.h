@@ -37,14 +37,40 @@ struct TState {
             yearRepeats_ = 0;
         }
     }
+    // The same for the event sum, which steps outside events leave alone: a repetition counts
+    // only when the step before (numbered stepNumber - 1) added to it too.
+    void AddToEvent(const TFrachten& step, bool same, int64_t stepNumber) {
+        const bool follows = stepNumber == lastEventStep_ + 1;
+        lastEventStep_ = stepNumber;
+        if (same && follows) {
+            if (eventRepeats_ == 0)
+                eventRepeated_ = step;
+            ++eventRepeats_;
+            return;
+        }
+        FlushEvent();
+        step.AccumulateDeferringPH(EventSum);
+    }
+    // Makes the counted event additions; before anything else reads or writes EventSum.
+    void FlushEvent() {
+        if (eventRepeats_ > 0) {
+            eventRepeated_.AccumulateRepeatedDeferringPH(EventSum, eventRepeats_);
+            eventRepeats_ = 0;
+        }
+    }
+    void ClearEvent() {
+        EventSum.Clear();
+        eventRepeats_ = 0;
+    }
     // Adds a step's vector to the year and, while events gather, to the event sum.
-    void Gather(const TFrachten& step, bool eventSumsGather, bool same = false) {
+    void Gather(const TFrachten& step, bool eventSumsGather, bool same, int64_t stepNumber) {
         if (eventSumsGather)
-            step.AccumulateDeferringPH(EventSum);
+            AddToEvent(step, same, stepNumber);
         AddToYear(step, same);
     }
     // Counts a step of `hours` into the event's and the year's duration.
     void AddHours(double hours) {
+        FlushEvent();
         EventSum.Duration += hours;
         FlushYear();
         Year.Duration += hours;
@@ -56,11 +82,16 @@ struct TState {
         Year.Clear();
         Total.Clear();
         yearRepeats_ = 0;
+        eventRepeats_ = 0;
+        lastEventStep_ = -2;
     }
 
 private:
     uint32_t yearRepeats_ = 0;
+    uint32_t eventRepeats_ = 0;
+    int64_t lastEventStep_ = -2;
     TFrachten repeated_;
+    TFrachten eventRepeated_;
 };
 
 } // namespace quelmo

@@ -101,16 +101,16 @@ void EmptyOrScale(TFrachten& store, double drawn) {
     // The overflow vectors are cleared whenever they hold water, and only ever filled with water:
     // without it they are empty and would add nothing.
     if (bue.Q != 0.0)
-        BUEOut.State.Gather(bue, run.EventSumsGather);
+        BUEOut.State.Gather(bue, run.EventSumsGather, false, run.Steps);
     if (overflowShare > kOverflowDurationShare)
         BUEOut.State.AddHours(run.StepHours);
     if (throttle.Q > 0.0) {
-        Throttle.Gather(throttle, run.EventSumsGather, kept && run.CountRepeats);
+        Throttle.Gather(throttle, run.EventSumsGather, kept && run.CountRepeats, run.Steps);
         if (eventOn && std::fabs(throttle.Q - throttle.DryPart()) > theta)
             Throttle.AddHours(run.StepHours);
     }
     if (kue.Q != 0.0)
-        KUEOut.State.Gather(kue, run.EventSumsGather);
+        KUEOut.State.Gather(kue, run.EventSumsGather, false, run.Steps);
     if (excess > theta)
         KUEOut.State.AddHours(run.StepHours);
 }

@@ -54,7 +54,7 @@ public:
     }
     // Forgets what the structure gathered for an event.
     void ClearEventSums() {
-        ForEachSumState([](TState& s) { s.EventSum.Clear(); });
+        ForEachSumState([](TState& s) { s.ClearEvent(); });
     }
     // Called after the throttle drew `fraction` of the storage.
     virtual void AfterThrottle(double fraction);
@@ -117,7 +117,7 @@ protected:
         State.AddToYear(in, InflowRepeats() && run.CountRepeats);
         if (!eventOn)
             return;
-        in.AccumulateDeferringPH(State.EventSum);
+        State.AddToEvent(in, InflowRepeats() && run.CountRepeats, run.Steps);
         if (std::fabs(in.Q - in.DryPart()) > run.ZeroThreshold)
             State.AddHours(run.StepHours);
     }

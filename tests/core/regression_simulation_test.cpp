@@ -317,20 +317,34 @@ void TwoDistricts(NetworkBuilder& net) {
     bench::BuildScalableNetwork(net, 2, testing::GoerlitzSeries());
 }
 
+void AddToDigest(uint64_t& h, const TFrachten& v) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&v);
+    for (std::size_t i = 0; i < sizeof v; ++i)
+        h = (h ^ bytes[i]) * 1099511628211u;
+}
+
 // Takes, after the last element of every step, a digest of every step vector of the network:
-// the gathered inflows, throttles, overflows and stores, every bit of them.
+// the gathered inflows, throttles, overflows and stores, every bit of them; and for every
+// structure's event row, one of its event sums.
 class StepDigests : public RecordingOutput {
 public:
     const TSimulation* sim = nullptr;
     std::vector<uint64_t> digests;
+    std::vector<uint64_t> eventDigests;
+
+    void StructureEvent(const TElement& e, int, const TEreignis&) override {
+        if (!IsStructureKind(e.Kind()))
+            return;
+        const auto& b = static_cast<const TBauwerk&>(e);
+        uint64_t h = 1469598103934665603u;
+        for (const TState* s : {&b.State, &b.Throttle, &b.KUEOut.State, &b.BUEOut.State})
+            AddToDigest(h, s->EventSum);
+        eventDigests.push_back(h);
+    }
 
     void Animation(DateTime, double, double, double, double, double, double) override {
         uint64_t h = 1469598103934665603u;
-        auto add = [&h](const TFrachten& v) {
-            const auto* words = reinterpret_cast<const unsigned char*>(&v);
-            for (std::size_t i = 0; i < sizeof v; ++i)
-                h = (h ^ words[i]) * 1099511628211u;
-        };
+        auto add = [&h](const TFrachten& v) { AddToDigest(h, v); };
         for (const TElement* e : sim->Elements) {
             add(e->State.Current);
             if (IsStructureKind(e->Kind())) {
@@ -363,8 +377,9 @@ void PrintTo(const KeptInflowCase& c, std::ostream* os) {
 class KeptInflow : public ::testing::TestWithParam<KeptInflowCase> {};
 
 // Structures and plants that keep the inflow they gathered over dry steps hold, after every
-// step, the very bits of gathering it afresh; yearly sums that count repeated step vectors end
-// every year (here two) with the bits of adding every step, and so the run's totals.
+// step, the very bits of gathering it afresh; event and yearly sums that count repeated step
+// vectors end every event and every year (here two) with the bits of adding every step, and so
+// the run's totals.
 TEST_P(KeptInflow, EveryStepHoldsTheBitsOfGatheringAfresh) {
     const KeptInflowCase& c = GetParam();
     struct Twin {
@@ -392,6 +407,8 @@ TEST_P(KeptInflow, EveryStepHoldsTheBitsOfGatheringAfresh) {
     ASSERT_GT(kept.output.digests.size(), 0u);
     for (std::size_t i = 0; i < kept.output.digests.size(); ++i)
         ASSERT_EQ(kept.output.digests[i], afresh.output.digests[i]) << "step " << i + 1;
+    ASSERT_GT(kept.output.eventDigests.size(), 0u);
+    EXPECT_EQ(kept.output.eventDigests, afresh.output.eventDigests);
     ASSERT_EQ(kept.outcome.size(), afresh.outcome.size());
     for (std::size_t i = 0; i < kept.outcome.size(); ++i)
         EXPECT_TRUE(kept.outcome[i].key == afresh.outcome[i].key &&
