@@ -80,9 +80,9 @@ struct RunContext {
     // they would gather in between is cleared before any event reads it.
     bool EventSumsGather = true;
     bool IsMainRun = true; // only the main run records results in elements
-    // Yearly sums may count a step vector that repeats the last one instead of adding it (the
-    // same bits once made). The run turns it on, as it makes the counted additions before it
-    // reads a yearly sum; code that steps elements itself may read them at any step.
+    // Yearly and event sums may count a step vector that repeats the last one instead of adding
+    // it (the same bits once made). The run turns it on, as it makes the counted additions
+    // before it reads a sum; code that steps elements itself may read them at any step.
     bool CountRepeats = false;
     int RecordedEvents = 0;
 

@@ -49,8 +49,8 @@ public:
     // Whether overflows and tanks may keep their gathered inflow over steps whose hand-ons
     // repeat the last step's (on by default; the results are the same bits either way).
     void SetKeepGatheredInflow(bool keep) { keepGatheredInflow_ = keep; }
-    // Whether yearly sums count the additions that repeat the last step's and make them when
-    // read (on by default; the same bits either way).
+    // Whether yearly and event sums count the additions that repeat the last step's and make
+    // them when read (on by default; the same bits either way).
     void SetCountRepeats(bool count) { countRepeats_ = count; }
     // The pre-run checks alone, writing their message rows: Finished when a run could start.
     Outcome Check(DateTime startDate, DateTime startTime, DateTime endDate, DateTime endTime);

@@ -31,10 +31,10 @@ QUELMO_STEP_CLONES void TBauwerk::StructureStep(RunContext& run) {
         !keptThrottle_.Matches(QDRun, run.StepVolume, in, InflowRepeats()))
         StorageStep(run, script);
     else
-        KeptStorageStep(run);
+        TakeKeptThrottle(run);
 }
 
-QUELMO_STEP_CLONES void TBauwerk::KeptStorageStep(RunContext& run) {
+QUELMO_STEP_CLONES void TBauwerk::TakeKeptThrottle(RunContext& run) {
     if (Throttle.Current.Q > 0.0 && followerTarget_)
         followerTarget_->Receive(Throttle.Current, true);
     if (keptStep_.spills)

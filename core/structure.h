@@ -102,12 +102,11 @@ protected:
     // that a kept throttle would miss.
     bool plainThrottle_ = true;
 
-    // Store, throttle and spill one step (overflow tanks, clarifier tanks, measures).
-    // What StructureStep leaves to it: everything but a structure without water and a kept
-    // throttle.
+    // Store, throttle and spill one step (overflow tanks, clarifier tanks, measures): what
+    // StructureStep leaves, everything but a structure without water and a kept throttle.
     [[gnu::noinline]] void StorageStep(RunContext& run, bool script);
     // The step of a structure that takes its kept throttle: hands it on and records.
-    [[gnu::noinline]] void KeptStorageStep(RunContext& run);
+    [[gnu::noinline]] void TakeKeptThrottle(RunContext& run);
     // Records the step's inflow into the year and, while an event runs, the event accumulator.
     // In the header, so that the step functions take it without a call of its own.
     void RecordInflow(const RunContext& run, bool eventOn) {
