@@ -4,6 +4,7 @@
 // throttle vector hands on what a fresh one would compute.
 
 #include "core/catchment.h"
+#include "core/connector.h"
 #include "core/date_time.h"
 #include "core/dry_weather_patterns.h"
 #include "core/load_vector.h"
@@ -618,6 +619,40 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StoreKeepingItsThrottle,
                              return std::string(row.param.code) +
                                     (row.param.bypass ? "_Bypass" : "_Inline");
                          });
+
+// A connector that keeps its gathered inflow leaves every step with the bits of one gathering
+// afresh, also when a tiny repeated inflow makes its delay line hand on its tail (the line then
+// no longer holds the inflow for the next step).
+TEST(TCON, KeptInflowLeavesWhatAFreshConnectorHandsOn) {
+    RunContext run;
+    run.SetStep(5.0);
+    TCON kept, fresh;
+    for (TCON* c : {&kept, &fresh}) {
+        c->SetFlowTime(15.0);
+        c->ResetForRun();
+        c->ResetDelay(run);
+    }
+    kept.KeepGatheredInflow(true);
+    ASSERT_EQ(kept.DelaySteps(), 3u);
+    const TFrachten sewage = Water(0.3, 7.4, 2.8, 0.0);
+    TFrachten tiny = sewage;
+    tiny.ScaleAll(1e-12); // below the line's tail
+    // The vector handed on, and whether it holds the bits it held in the step before.
+    const std::vector<std::pair<const TFrachten*, bool>> inflows = {
+        {&sewage, false}, {&sewage, true}, {&sewage, true}, {&sewage, true}, {&sewage, true},
+        {&tiny, false},   {&tiny, true},   {&tiny, true},   {&tiny, true},   {&tiny, true},
+        {&tiny, true},    {&sewage, false}, {&sewage, true}, {&sewage, true}, {&sewage, true}};
+    for (std::size_t i = 0; i < inflows.size(); ++i) {
+        for (TCON* c : {&kept, &fresh}) {
+            c->Receive(*inflows[i].first, inflows[i].second);
+            c->CompleteGather();
+            c->Step(run);
+        }
+        ASSERT_TRUE(quelmo::SameBits(kept.State.Current, fresh.State.Current)) << "step " << i;
+        kept.FinishStep();
+        fresh.FinishStep();
+    }
+}
 
 } // namespace
 } // namespace quelmo
