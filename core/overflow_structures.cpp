@@ -118,7 +118,7 @@ void TRU::Step(RunContext& run) {
 
 // kept: the throttle is the one the last step recorded.
 [[gnu::always_inline]] inline void TRU::RecordThrottle(const RunContext& run, bool eventOn,
-                                                      bool kept) {
+                                                       bool kept) {
     const TFrachten& throttle = Throttle.Current;
     if (!(throttle.Q > 0.0))
         return;

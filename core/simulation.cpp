@@ -622,8 +622,8 @@ void TSimulation::BuildStepTable() {
         else
             plainEnds_.push_back(e);
     }
-    animatesElement_ = animation_ && std::find(Elements.begin(), Elements.end(), animation_) !=
-                                         Elements.end();
+    animatesElement_ =
+        animation_ && std::find(Elements.begin(), Elements.end(), animation_) != Elements.end();
 }
 
 void TSimulation::EventLogic() {

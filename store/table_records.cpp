@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <bit>
+#include <memory>
 #include <stdexcept>
 
 namespace quelmo {

@@ -639,8 +639,8 @@ TEST(TCON, KeptInflowLeavesWhatAFreshConnectorHandsOn) {
     tiny.ScaleAll(1e-12); // below the line's tail
     // The vector handed on, and whether it holds the bits it held in the step before.
     const std::vector<std::pair<const TFrachten*, bool>> inflows = {
-        {&sewage, false}, {&sewage, true}, {&sewage, true}, {&sewage, true}, {&sewage, true},
-        {&tiny, false},   {&tiny, true},   {&tiny, true},   {&tiny, true},   {&tiny, true},
+        {&sewage, false}, {&sewage, true},  {&sewage, true}, {&sewage, true}, {&sewage, true},
+        {&tiny, false},   {&tiny, true},    {&tiny, true},   {&tiny, true},   {&tiny, true},
         {&tiny, true},    {&sewage, false}, {&sewage, true}, {&sewage, true}, {&sewage, true}};
     for (std::size_t i = 0; i < inflows.size(); ++i) {
         for (TCON* c : {&kept, &fresh}) {
