@@ -6,36 +6,6 @@
 
 namespace quelmo {
 
-// Additions into one sum of a step vector that repeats the last one added: counted, and made
-// later at once, in order, which gives the same bits for much less work.
-class CountedAdditions {
-public:
-    // `same`: the vector holds the bits of the one added in the step before.
-    void Add(TFrachten& sum, const TFrachten& step, bool same) {
-        if (same) {
-            if (count_ == 0)
-                addend_ = step;
-            ++count_;
-            return;
-        }
-        Make(sum);
-        step.AccumulateDeferringPH(sum);
-    }
-    // Makes the counted additions; before anything else reads or writes the sum.
-    void Make(TFrachten& sum) {
-        if (count_ > 0) {
-            addend_.AccumulateRepeatedDeferringPH(sum, count_);
-            count_ = 0;
-        }
-    }
-    // The sum was cleared: what was counted for it goes with it.
-    void Forget() { count_ = 0; }
-
-private:
-    uint32_t count_ = 0;
-    TFrachten addend_;
-};
-
 // The four vectors of an element (running step, event, year, total) and a carried scalar.
 struct TState {
     TFrachten Current;
@@ -47,21 +17,26 @@ struct TState {
 
     // Adds a step's vector to the year. `same`: the vector holds the bits it held in the last
     // step. Such a repetition is only counted (a dry step repeats the last one for most
-    // elements). A step that adds nothing for a reason of the vector's own bits (no volume)
-    // adds nothing for their repetition either, so a count never spans other bits.
-    void AddToYear(const TFrachten& step, bool same) { yearCounts_.Add(Year, step, same); }
-    void FlushYear() { yearCounts_.Make(Year); }
+    // elements), and the counted additions are made later at once, in order, which gives the
+    // same bits for much less work. A step that adds nothing for a reason of the vector's own
+    // bits (no volume) adds nothing for their repetition either, so a count never spans other
+    // bits.
+    void AddToYear(const TFrachten& step, bool same) {
+        AddCounted(Year, yearAddend_, yearRepeats_, step, same);
+    }
+    // Makes the counted additions; before anything else reads or writes Year.
+    void FlushYear() { MakeCounted(Year, yearAddend_, yearRepeats_); }
     // The same for the event sum, which steps outside events leave alone: a repetition counts
     // only when the step before (numbered stepNumber - 1) added to it too.
     void AddToEvent(const TFrachten& step, bool same, int64_t stepNumber) {
         const bool follows = stepNumber == lastEventStep_ + 1;
         lastEventStep_ = stepNumber;
-        eventCounts_.Add(EventSum, step, same && follows);
+        AddCounted(EventSum, eventAddend_, eventRepeats_, step, same && follows);
     }
-    void FlushEvent() { eventCounts_.Make(EventSum); }
+    void FlushEvent() { MakeCounted(EventSum, eventAddend_, eventRepeats_); }
     void ClearEvent() {
         EventSum.Clear();
-        eventCounts_.Forget();
+        eventRepeats_ = 0;
     }
     // Adds a step's vector to the year and, while events gather, to the event sum.
     void Gather(const TFrachten& step, bool eventSumsGather, bool same, int64_t stepNumber) {
@@ -82,15 +57,36 @@ struct TState {
         EventSum.Clear();
         Year.Clear();
         Total.Clear();
-        yearCounts_.Forget();
-        eventCounts_.Forget();
+        yearRepeats_ = 0;
+        eventRepeats_ = 0;
         lastEventStep_ = -2;
     }
 
 private:
-    CountedAdditions yearCounts_;
-    CountedAdditions eventCounts_;
+    static void AddCounted(TFrachten& sum, TFrachten& addend, uint32_t& count,
+                           const TFrachten& step, bool same) {
+        if (same) {
+            if (count == 0)
+                addend = step;
+            ++count;
+            return;
+        }
+        MakeCounted(sum, addend, count);
+        step.AccumulateDeferringPH(sum);
+    }
+    static void MakeCounted(TFrachten& sum, const TFrachten& addend, uint32_t& count) {
+        if (count > 0) {
+            addend.AccumulateRepeatedDeferringPH(sum, count);
+            count = 0;
+        }
+    }
+
+    // The counts beside each other: a step reads them, the addends only at a run's first step.
+    uint32_t yearRepeats_ = 0;
+    uint32_t eventRepeats_ = 0;
     int64_t lastEventStep_ = -2;
+    TFrachten yearAddend_;
+    TFrachten eventAddend_;
 };
 
 } // namespace quelmo
