@@ -4,8 +4,8 @@
 
 #include <array>
 #include <cstddef>
-#include <string_view>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace quelmo {

@@ -122,11 +122,12 @@ void TRU::Step(RunContext& run) {
     const TFrachten& throttle = Throttle.Current;
     if (!(throttle.Q > 0.0))
         return;
-    Throttle.AddToYear(throttle, kept && run.CountRepeats);
+    const bool same = kept && run.CountRepeats;
+    Throttle.AddToYear(throttle, same);
     if (eventOn) {
         if (std::fabs(throttle.Q - throttle.DryPart()) > run.ZeroThreshold)
             Throttle.AddHours(run.StepHours);
-        Throttle.AddToEvent(throttle, kept && run.CountRepeats, run.Steps);
+        Throttle.AddToEvent(throttle, same, run.Steps);
     }
 }
 

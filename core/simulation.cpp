@@ -86,8 +86,8 @@ template <class F> void ForEachSumState(TElement* e, F&& f) {
         f(AsCatchment(e).Production);
 }
 
-// Event and yearly sums defer their pH, and yearly sums repeated additions, during the steps;
-// rows and rolls read them settled.
+// Event and yearly sums defer their pH and count repeated additions during the steps; rows and
+// rolls read them with both made.
 void SettleSums(TElement* e) {
     ForEachSumState(e, [](TState& s) {
         s.FlushYear();
@@ -475,7 +475,6 @@ void TSimulation::StepClimate() {
     PKa = PKaNH4(WaterTemp);
 }
 
-// Built for AVX2 as well: the end of the step clears whole vectors.
 [[gnu::always_inline]] inline void TSimulation::StepElement(const StepEntry& s) {
     TElement* e = s.element;
     // Qualified calls: the table holds these kinds only for exactly these classes.
@@ -511,6 +510,7 @@ void TSimulation::StepClimate() {
     }
 }
 
+// Built for AVX2 as well: the end of the step clears whole vectors.
 QUELMO_STEP_CLONES void TSimulation::TimeStep() {
     ++Steps;
     WetFlag = false;

@@ -113,10 +113,11 @@ protected:
         TFrachten& in = State.Current;
         if (in.Q <= 0.0)
             return;
-        State.AddToYear(in, InflowRepeats() && run.CountRepeats);
+        const bool same = InflowRepeats() && run.CountRepeats;
+        State.AddToYear(in, same);
         if (!eventOn)
             return;
-        State.AddToEvent(in, InflowRepeats() && run.CountRepeats, run.Steps);
+        State.AddToEvent(in, same, run.Steps);
         if (std::fabs(in.Q - in.DryPart()) > run.ZeroThreshold)
             State.AddHours(run.StepHours);
     }
